@@ -14,7 +14,7 @@
 // Records and bindings
 // ---------------------------------------------------------------------------------------
 
-// These records must match their C++ mirrors in core/gpu.h (GpuParams, GpuLayer) byte for
+// These records must match their C++ mirrors in core/gpu_records.h (GpuParams, GpuLayer) byte for
 // byte: offsets, widths and padding are a wire format between the CPU and this shader.
 
 // 256 bytes.
