@@ -1,0 +1,235 @@
+#include "hdr.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "deflate.h"
+#include "fatal.h"
+#include "ordered_work.h"
+#include "version.h"
+
+namespace caelumix {
+namespace {
+
+template <typename T>
+void put_le(std::vector<std::uint8_t>& out, T value) {
+  using U = std::make_unsigned_t<T>;
+  const auto bits = static_cast<U>(value);
+  for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+template <typename T>
+void put_le(std::vector<std::uint8_t>& bytes, std::size_t at, T value) {
+  using U = std::make_unsigned_t<T>;
+  const auto bits = static_cast<U>(value);
+  for (std::size_t i = 0; i < sizeof(T); ++i) bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+std::vector<std::uint8_t> le_bytes(std::initializer_list<std::int32_t> values) {
+  std::vector<std::uint8_t> out;
+  for (std::int32_t v : values) put_le(out, v);
+  return out;
+}
+
+std::vector<std::uint8_t> f32_bytes(std::initializer_list<float> values) {
+  std::vector<std::uint8_t> out;
+  for (float v : values) put_le(out, std::bit_cast<std::uint32_t>(v));
+  return out;
+}
+
+void check_halves(std::uint32_t width, std::uint32_t height, std::span<const std::uint16_t> halves) {
+  check_equal(halves.size(), std::size_t{width} * height * 3, "the pixels' size");
+}
+
+// How many bytes equal to channel[k] start at k, counting at most up to limit.
+std::size_t run_at(std::span<const std::uint8_t> channel, std::size_t k, std::size_t limit) {
+  const std::size_t end = std::min(channel.size(), k + limit);
+  std::size_t j = k + 1;
+  while (j < end && channel[j] == channel[k]) ++j;
+  return j - k;
+}
+
+constexpr std::size_t MIN_RUN = 4;
+constexpr std::size_t MAX_RUN = 127;
+constexpr std::size_t MAX_LITERAL = 128;
+
+// The stored bytes of one block: ZIP-compressed when that is strictly shorter, else raw.
+std::vector<std::uint8_t> exr_block(std::uint32_t width, std::uint32_t first, std::uint32_t lines,
+                                    std::span<const std::uint16_t> halves) {
+  const std::size_t row_bytes = std::size_t{width} * 6;
+  std::vector<std::uint8_t> raw(lines * row_bytes);
+  for (std::uint32_t line = 0; line < lines; ++line) {
+    const std::uint16_t* pixels = halves.data() + (std::size_t{first} + line) * width * 3;
+    std::uint8_t* out = raw.data() + line * row_bytes;
+    for (int plane = 0; plane < 3; ++plane) {  // B, G, R: the channels in name order
+      const int channel = 2 - plane;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint16_t h = pixels[std::size_t{x} * 3 + channel];
+        *out++ = static_cast<std::uint8_t>(h);
+        *out++ = static_cast<std::uint8_t>(h >> 8);
+      }
+    }
+  }
+  // Even bytes to the first half, odd to the second, then each byte as the difference to the
+  // previous one: low and high bytes of neighbouring halves then compress far better.
+  const std::size_t n = raw.size();
+  const std::size_t half = (n + 1) / 2;
+  std::vector<std::uint8_t> shuffled(n);
+  for (std::size_t i = 0; i < n; ++i) shuffled[(i & 1) ? half + i / 2 : i / 2] = raw[i];
+  std::uint8_t previous = n ? shuffled[0] : 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint8_t value = shuffled[i];
+    shuffled[i] = static_cast<std::uint8_t>(value - previous + 128);
+    previous = value;
+  }
+  ZlibCompressor compressor;
+  std::vector<std::uint8_t> compressed = compressor.compress(shuffled);
+  return compressed.size() < raw.size() ? compressed : raw;
+}
+
+}  // namespace
+
+float f32_from_half(std::uint16_t half) {
+  const float sign = (half & 0x8000) ? -1.0f : 1.0f;
+  const int exponent = (half >> 10) & 0x1F;
+  const int mantissa = half & 0x3FF;
+  if (exponent == 0) return sign * std::ldexp(static_cast<float>(mantissa), -24);
+  if (exponent == 31) return mantissa == 0 ? sign * INFINITY : NAN;
+  return sign * std::ldexp(1.0f + mantissa / 1024.0f, exponent - 15);
+}
+
+std::array<std::uint8_t, 4> rgbe_of(float r, float g, float b) {
+  float rgb[3] = {r, g, b};
+  for (float& c : rgb) {
+    if (!std::isfinite(c) || c <= 0.0f) c = 0.0f;
+  }
+  const float m = std::max({rgb[0], rgb[1], rgb[2]});
+  if (m < 1e-32f) return {0, 0, 0, 0};
+  int binary_exponent = 0;
+  std::frexp(m, &binary_exponent);  // m = f * 2^binary_exponent, f in [0.5, 1)
+  const int e = binary_exponent - 1;  // floor(log2(m))
+  const float f = std::ldexp(256.0f, -(e + 1));
+  std::array<std::uint8_t, 4> out{};
+  for (int c = 0; c < 3; ++c) {
+    out[c] = static_cast<std::uint8_t>(std::clamp(rgb[c] * f, 0.0f, 255.0f));
+  }
+  out[3] = static_cast<std::uint8_t>(std::clamp(e + 129, 0, 255));
+  return out;
+}
+
+void write_rle_channel(std::span<const std::uint8_t> channel, std::vector<std::uint8_t>& out) {
+  const std::size_t n = channel.size();
+  std::size_t k = 0;
+  while (k < n) {
+    const std::size_t run = run_at(channel, k, MAX_RUN);
+    if (run >= MIN_RUN) {
+      out.push_back(static_cast<std::uint8_t>(128 + run));
+      out.push_back(channel[k]);
+      k += run;
+      continue;
+    }
+    std::size_t end = k + 1;  // the literal always takes byte k: no run starts there
+    while (end < n && end - k < MAX_LITERAL && run_at(channel, end, MIN_RUN) < MIN_RUN) ++end;
+    out.push_back(static_cast<std::uint8_t>(end - k));
+    out.insert(out.end(), channel.begin() + k, channel.begin() + end);
+    k = end;
+  }
+}
+
+std::vector<std::uint8_t> write_hdr(std::uint32_t width, std::uint32_t height,
+                                    std::span<const std::uint16_t> halves) {
+  check_halves(width, height, halves);
+  const std::string header = std::string("#?RADIANCE\n# Made by Caelumix ") + VERSION +
+                             "\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
+                             std::to_string(width) + "\n";
+  std::vector<std::uint8_t> out(header.begin(), header.end());
+  out.reserve(header.size() + std::size_t{width} * height * 4);
+
+  const bool coded = width >= 8 && width <= 32767;
+  std::vector<std::uint8_t> rgbe(std::size_t{width} * 4);
+  std::vector<std::uint8_t> channel(width);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint16_t* row = halves.data() + std::size_t{y} * width * 3;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto p = rgbe_of(f32_from_half(row[3 * x]), f32_from_half(row[3 * x + 1]),
+                             f32_from_half(row[3 * x + 2]));
+      std::memcpy(rgbe.data() + 4 * std::size_t{x}, p.data(), 4);
+    }
+    if (!coded) {
+      out.insert(out.end(), rgbe.begin(), rgbe.end());
+      continue;
+    }
+    const std::uint8_t marker[4] = {2, 2, static_cast<std::uint8_t>(width >> 8),
+                                    static_cast<std::uint8_t>(width & 255)};
+    out.insert(out.end(), marker, marker + 4);
+    for (int c = 0; c < 4; ++c) {
+      for (std::uint32_t x = 0; x < width; ++x) channel[x] = rgbe[4 * std::size_t{x} + c];
+      write_rle_channel(channel, out);
+    }
+  }
+  return out;
+}
+
+void write_exr_attribute(std::vector<std::uint8_t>& out, std::string_view name,
+                         std::string_view type, std::span<const std::uint8_t> value) {
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(0);
+  out.insert(out.end(), type.begin(), type.end());
+  out.push_back(0);
+  put_le(out, static_cast<std::int32_t>(value.size()));
+  out.insert(out.end(), value.begin(), value.end());
+}
+
+std::vector<std::uint8_t> write_exr(std::uint32_t width, std::uint32_t height,
+                                    std::span<const std::uint16_t> halves) {
+  check_halves(width, height, halves);
+  std::vector<std::uint8_t> out = {0x76, 0x2F, 0x31, 0x01};
+  put_le(out, std::uint32_t{2});  // version 2: single-part scanline, no flags
+
+  std::vector<std::uint8_t> channels;
+  for (char name : {'B', 'G', 'R'}) {
+    channels.push_back(static_cast<std::uint8_t>(name));
+    channels.push_back(0);
+    put_le(channels, std::int32_t{1});  // half
+    channels.insert(channels.end(), {0, 0, 0, 0});  // pLinear and reserved
+    put_le(channels, std::int32_t{1});  // x sampling
+    put_le(channels, std::int32_t{1});  // y sampling
+  }
+  channels.push_back(0);
+  const auto box = le_bytes({0, 0, static_cast<std::int32_t>(width) - 1, static_cast<std::int32_t>(height) - 1});
+  write_exr_attribute(out, "channels", "chlist", channels);
+  write_exr_attribute(out, "compression", "compression", std::vector<std::uint8_t>{3});  // ZIP
+  write_exr_attribute(out, "dataWindow", "box2i", box);
+  write_exr_attribute(out, "displayWindow", "box2i", box);
+  write_exr_attribute(out, "lineOrder", "lineOrder", std::vector<std::uint8_t>{0});
+  write_exr_attribute(out, "pixelAspectRatio", "float", f32_bytes({1.0f}));
+  write_exr_attribute(out, "screenWindowCenter", "v2f", f32_bytes({0.0f, 0.0f}));
+  write_exr_attribute(out, "screenWindowWidth", "float", f32_bytes({1.0f}));
+  out.push_back(0);
+
+  const std::size_t blocks = (std::size_t{height} + EXR_BLOCK_LINES - 1) / EXR_BLOCK_LINES;
+  const std::size_t table_at = out.size();
+  out.resize(out.size() + blocks * 8);
+  // A stored block is never longer than its raw lines, so this bounds the file; the
+  // capacity is only address space until it is written.
+  out.reserve(out.size() + blocks * 8 + std::size_t{width} * height * 6);
+
+  auto make_block = [&](std::size_t i) {
+    const auto first = static_cast<std::uint32_t>(i * EXR_BLOCK_LINES);
+    return exr_block(width, first, std::min(EXR_BLOCK_LINES, height - first), halves);
+  };
+  std::size_t block = 0;
+  run_ordered(blocks, make_block, [&](std::vector<std::uint8_t> data) {
+    put_le(out, table_at + 8 * block, static_cast<std::uint64_t>(out.size()));
+    put_le(out, static_cast<std::int32_t>(block * EXR_BLOCK_LINES));
+    put_le(out, static_cast<std::int32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    ++block;
+  });
+  return out;
+}
+
+}  // namespace caelumix

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "strip.h"
+
+namespace caelumix {
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+TEST(HalfFromF32, RoundsHalfUpAndNeverOverflows) {
+  struct Case {
+    float in;
+    std::uint16_t out;
+  };
+  const Case cases[] = {
+      {1.0f, 0x3C00},
+      {0.5f, 0x3800},
+      {0.1f, 0x2E66},
+      {1.0f + 0x1p-11f, 0x3C01},  // a tie rounds up, not to even
+      {1.0f + 0x1p-10f + 0x1p-11f, 0x3C02},
+      {2.0f - 0x1p-23f, 0x4000},  // the carry steps into the exponent
+      {65504.0f, 0x7BFF},
+      {65520.0f, 0x7BFF},
+      {1e6f, 0x7BFF},
+      {-3.0f, 0},
+      {NaN, 0},
+      {INF, 0},
+      {-INF, 0},
+      {0.0f, 0},
+      {-0.0f, 0x8000},
+      {0x1p-14f, 0x0400},  // the smallest normal
+      {0x1p-24f, 0x0001},
+      {0x1p-25f, 0x0001},  // the smallest subnormal, by rounding up
+      {0x1p-26f, 0},
+      {0x1p-25f - 0x1p-40f, 0},
+      {3.0f * 0x1p-25f, 0x0002},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(half_from_f32(c.in), c.out) << "value " << c.in;
+  }
+}
+
+TEST(EncodeRgb8, FollowsTheSrgbCurveWithoutDither) {
+  struct Case {
+    float in;
+    std::uint8_t out;
+  };
+  const Case cases[] = {{0.0f, 0}, {0.001f, 3}, {0.214f, 127}, {0.5f, 188}, {1.0f, 255},
+                        {2.0f, 255}, {1000.0f, 255}, {-1.0f, 0}, {NaN, 0}};
+  for (const Case& c : cases) {
+    const auto rgb = encode_rgb8({c.in, c.in, c.in}, 17, 5, false);
+    EXPECT_EQ(rgb, (std::array<std::uint8_t, 3>{c.out, c.out, c.out})) << "value " << c.in;
+  }
+  EXPECT_EQ(encode_rgb8({NaN, NaN, NaN}, 3, 9, true), (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
+TEST(EncodeRgb8, DitherIsFixedByPositionAndStaysWithinOneStep) {
+  const std::array<float, 3> grey = {0.2f, 0.2f, 0.2f};
+  const int plain = encode_rgb8(grey, 0, 0, false)[0];
+  std::set<std::array<std::uint8_t, 3>> seen;
+  double sum = 0;
+  int count = 0;
+  for (std::uint32_t y = 0; y < 64; ++y) {
+    for (std::uint32_t x = 0; x < 64; ++x) {
+      const auto rgb = encode_rgb8(grey, x, y, true);
+      EXPECT_EQ(rgb, encode_rgb8(grey, x, y, true));
+      for (std::uint8_t v : rgb) {
+        EXPECT_LE(std::abs(int(v) - plain), 1);
+        sum += v;
+        ++count;
+      }
+      seen.insert(rgb);
+    }
+  }
+  EXPECT_GT(seen.size(), 4u);  // channels vary independently
+  // Triangular noise keeps the mean: 0.2 is 123.55 on the 8-bit sRGB scale.
+  EXPECT_NEAR(sum / count, (1.055 * std::pow(0.2, 1 / 2.4) - 0.055) * 255, 0.1);
+}
+
+TEST(DitherHash, IsAMultipleOfTwoToTheMinus24InTheUnitInterval) {
+  for (std::uint32_t x : {0u, 1u, 0x6150195Du, 0xFFFFFFFFu, 123456789u}) {
+    const float h = dither_hash(x);
+    EXPECT_GE(h, 0.0f);
+    EXPECT_LT(h, 1.0f);
+    EXPECT_EQ(h * 0x1p24f, std::floor(h * 0x1p24f));
+  }
+  EXPECT_EQ(dither_hash(0), 0.0f);
+}
+
+TEST(EncodeRgbm, KeepsBrightnessUpToFour) {
+  struct Case {
+    std::array<float, 3> in;
+    std::array<std::uint8_t, 4> out;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, {254, 254, 254, 64}},
+      {{4, 0, 0}, {254, 0, 0, 120}},
+      {{0.001f, 0, 0}, {210, 0, 0, 1}},
+      {{100, 100, 100}, {255, 255, 255, 255}},
+      {{0, 0, 0}, {0, 0, 0, 0}},
+      {{-1, NaN, 0}, {0, 0, 0, 0}},
+      {{NaN, 1, 1}, {0, 254, 254, 64}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(encode_rgbm(c.in), c.out) << c.in[0] << " " << c.in[1] << " " << c.in[2];
+  }
+  // 0x3EE8BA2E, one step under the f32 nearest 1/2.2: the curve above 1.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(0.45454544f), 0x3EE8BA2Eu);
+}
+
+FacePixels flat_face(std::uint32_t side, float value) {
+  return FacePixels(std::size_t{side} * side, {value, value, value});
+}
+
+TEST(Strip, IsZeroedAndSizedByFormat) {
+  struct Case {
+    ExportFormat format;
+    std::size_t bytes;
+    std::size_t halves;
+  };
+  const Case cases[] = {{ExportFormat::png_rgb, 18 * 9, 0},
+                        {ExportFormat::png_rgbm, 24 * 9, 0},
+                        {ExportFormat::radiance_hdr, 0, 18 * 9},
+                        {ExportFormat::openexr_half, 0, 18 * 9}};
+  for (const Case& c : cases) {
+    const Strip strip = make_strip(3, c.format, true);
+    EXPECT_EQ(strip.side, 3u);
+    if (c.bytes) {
+      const auto& bytes = std::get<std::vector<std::uint8_t>>(strip.pixels);
+      EXPECT_EQ(bytes.size(), c.bytes);
+      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(c.bytes));
+    } else {
+      const auto& halves = std::get<std::vector<std::uint16_t>>(strip.pixels);
+      EXPECT_EQ(halves.size(), c.halves);
+      EXPECT_EQ(std::count(halves.begin(), halves.end(), 0), std::ptrdiff_t(c.halves));
+    }
+  }
+}
+
+TEST(Strip, PutFaceWritesOnlyItsOwnColumns) {
+  Strip strip = make_strip(1, ExportFormat::png_rgbm, false);
+  put_face(strip, 3, flat_face(1, 1.0f));
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(strip.pixels);
+  ASSERT_EQ(bytes.size(), 24u);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t expected = (i >= 12 && i < 16) ? (i == 15 ? 64 : 254) : 0;
+    EXPECT_EQ(bytes[i], expected) << "byte " << i;
+  }
+}
+
+// A face whose every pixel differs, so a misplaced pixel shows.
+FacePixels ramp_face(std::uint32_t side, float scale) {
+  FacePixels face;
+  for (std::uint32_t i = 0; i < side * side; ++i) face.push_back({i * scale, 0.5f, 1.0f - i * scale});
+  return face;
+}
+
+TEST(Strip, HalfFacesLandAtTheirStripPositions) {
+  const std::uint32_t side = 4;
+  Strip strip = make_strip(side, ExportFormat::openexr_half, false);
+  put_face(strip, 2, ramp_face(side, 0.01f));
+  const auto& halves = std::get<std::vector<std::uint16_t>>(strip.pixels);
+  for (std::uint32_t r = 0; r < side; ++r) {
+    for (std::uint32_t c = 0; c < side; ++c) {
+      const std::size_t at = (std::size_t{r} * 6 * side + 2 * side + c) * 3;
+      const float red = (r * side + c) * 0.01f;
+      EXPECT_EQ(halves[at], half_from_f32(red));
+      EXPECT_EQ(halves[at + 1], 0x3800);
+      EXPECT_EQ(halves[at + 2], half_from_f32(1.0f - red));
+    }
+  }
+  EXPECT_EQ(halves[0], 0);  // face 0 was never put
+}
+
+TEST(Strip, FaceOrderDoesNotMatterAndAReputFaceIsOverwritten) {
+  const std::uint32_t side = 8;
+  Strip forward = make_strip(side, ExportFormat::png_rgb, true);
+  Strip backward = make_strip(side, ExportFormat::png_rgb, true);
+  for (std::uint32_t f = 0; f < 6; ++f) put_face(forward, f, ramp_face(side, 0.003f * (f + 1)));
+  put_face(backward, 4, flat_face(side, 0.9f));
+  for (std::uint32_t f = 6; f-- > 0;) put_face(backward, f, ramp_face(side, 0.003f * (f + 1)));
+  EXPECT_EQ(forward.pixels, backward.pixels);
+}
+
+TEST(Strip, DitherRunsAcrossTheWholeStrip) {
+  const std::uint32_t side = 8;
+  Strip strip = make_strip(side, ExportFormat::png_rgb, true);
+  for (std::uint32_t f = 0; f < 6; ++f) put_face(strip, f, flat_face(side, 0.3f));
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(strip.pixels);
+  for (std::uint32_t y = 0; y < side; ++y) {
+    for (std::uint32_t x = 0; x < 6 * side; ++x) {
+      const auto expected = encode_rgb8({0.3f, 0.3f, 0.3f}, x, y, true);
+      const std::size_t at = (std::size_t{y} * 6 * side + x) * 3;
+      EXPECT_EQ((std::array<std::uint8_t, 3>{bytes[at], bytes[at + 1], bytes[at + 2]}), expected);
+    }
+  }
+  // Faces are not copies of each other: the pattern does not repeat per face.
+  EXPECT_FALSE(std::equal(bytes.begin(), bytes.begin() + side * 3, bytes.begin() + side * 3));
+
+  Strip plain = make_strip(side, ExportFormat::png_rgb, false);
+  put_face(plain, 1, flat_face(side, 0.3f));
+  const auto& flat = std::get<std::vector<std::uint8_t>>(plain.pixels);
+  for (std::size_t i = side * 3; i < 2 * side * 3; ++i) EXPECT_EQ(flat[i], flat[side * 3]);
+}
+
+TEST(Strip, SideZeroWritesNothing) {
+  Strip strip = make_strip(0, ExportFormat::png_rgb, true);
+  put_face(strip, 5, {});
+  EXPECT_TRUE(std::get<std::vector<std::uint8_t>>(strip.pixels).empty());
+}
+
+TEST(StripDeathTest, AWrongFaceStopsTheProgram) {
+  Strip strip = make_strip(4, ExportFormat::png_rgb, false);
+  EXPECT_DEATH(put_face(strip, 6, flat_face(4, 0.5f)), "a face of 4\u00b2 pixels");
+  EXPECT_DEATH(put_face(strip, 0, flat_face(3, 0.5f)), "a face of 4\u00b2 pixels");
+}
+
+}  // namespace
+}  // namespace caelumix

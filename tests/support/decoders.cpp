@@ -1,0 +1,51 @@
+#include "decoders.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace caelumix::test {
+
+DecodedPng decode_png(std::span<const std::uint8_t> file) {
+  DecodedPng result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    result.error = image.message;
+    return result;
+  }
+  result.channels = (image.format & PNG_FORMAT_FLAG_ALPHA) ? 4 : 3;
+  image.format = result.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  result.width = image.width;
+  result.height = image.height;
+  result.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr)) {
+    result.error = image.message;
+    result.pixels.clear();
+  }
+  png_image_free(&image);
+  return result;
+}
+
+std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("caelumix-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto path = folder / name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+bool tool_installed(const std::string& name) {
+  return run_command("command -v " + name + " >/dev/null 2>&1") == 0;
+}
+
+int run_command(const std::string& command_line) {
+  const int status = std::system(command_line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace caelumix::test

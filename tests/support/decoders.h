@@ -1,0 +1,31 @@
+#pragma once
+// Independent readers of our exported files, and the command-line checkers around them.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace caelumix::test {
+
+// A PNG as libpng decodes it (8-bit RGB or RGBA as stored); error is empty on success.
+struct DecodedPng {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t channels = 0;
+  std::vector<std::uint8_t> pixels;
+  std::string error;
+};
+DecodedPng decode_png(std::span<const std::uint8_t> file);
+
+// Writes bytes into a file of that name in a fresh temporary folder of this test program.
+std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes);
+
+// Whether a program of that name is on PATH.
+bool tool_installed(const std::string& name);
+
+// Runs a shell command line; its exit status (output goes to the test's log).
+int run_command(const std::string& command_line);
+
+}  // namespace caelumix::test
