@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "hdr.h"
+#include "strip.h"
+#include "version.h"
+
+namespace caelumix {
+namespace {
+
+std::string header_text(std::uint32_t width, std::uint32_t height) {
+  return std::string("#?RADIANCE\n# Made by Caelumix ") + VERSION + "\nFORMAT=32-bit_rle_rgbe\n\n-Y " +
+         std::to_string(height) + " +X " + std::to_string(width) + "\n";
+}
+
+std::vector<std::uint16_t> flat_halves(std::uint32_t width, std::uint32_t height, float value) {
+  return std::vector<std::uint16_t>(std::size_t{width} * height * 3, half_from_f32(value));
+}
+
+// Halves of a plausible sky: smooth gradients, a little noise, a bright sun, some zeros.
+std::vector<std::uint16_t> sky_halves(std::uint32_t width, std::uint32_t height) {
+  std::mt19937 random(width + 131 * height);
+  std::uniform_real_distribution<float> noise(0.0f, 0.02f);
+  std::vector<std::uint16_t> halves;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const float t = float(y) / height;
+      const bool sun = x % 50 < 3 && y % 7 == 0;
+      const float scale = sun ? 900.0f : (x % 13 == 0 ? 0.0f : 1.0f);
+      halves.push_back(half_from_f32(scale * (0.2f + t + noise(random))));
+      halves.push_back(half_from_f32(scale * (0.4f + 0.5f * t + noise(random))));
+      halves.push_back(half_from_f32(scale * (0.9f - 0.3f * t)));
+    }
+  }
+  return halves;
+}
+
+TEST(RgbeOf, SharesOneExponentAndTruncates) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  struct Case {
+    float r, g, b;
+    std::array<std::uint8_t, 4> out;
+  };
+  const Case cases[] = {
+      {1, 1, 1, {128, 128, 128, 129}},       {0.5f, 0.25f, 0, {128, 64, 0, 128}},
+      {0, 0, 0, {0, 0, 0, 0}},               {-1, NaN, INF, {0, 0, 0, 0}},
+      {65504, 1, 0, {255, 0, 0, 144}},       {0.75f, -2, 0, {192, 0, 0, 128}},
+      {0x1p-24f, 0, 0, {128, 0, 0, 105}},    {3, 1, 0.99f, {192, 64, 63, 130}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rgbe_of(c.r, c.g, c.b), c.out) << c.r << " " << c.g << " " << c.b;
+  }
+}
+
+TEST(F32FromHalf, WidensExactly) {
+  EXPECT_EQ(f32_from_half(0x3C00), 1.0f);
+  EXPECT_EQ(f32_from_half(0x0001), 0x1p-24f);
+  EXPECT_EQ(f32_from_half(0x7BFF), 65504.0f);
+  EXPECT_EQ(f32_from_half(0xC000), -2.0f);
+  EXPECT_TRUE(std::isinf(f32_from_half(0x7C00)));
+  EXPECT_TRUE(std::isnan(f32_from_half(0x7E00)));
+  for (std::uint32_t h = 0; h < 0x7C00; ++h) {  // every finite positive half goes back unchanged
+    ASSERT_EQ(half_from_f32(f32_from_half(static_cast<std::uint16_t>(h))), h);
+  }
+}
+
+TEST(WriteRleChannel, CodesRunsOfFourOrMoreAndLiteralsOfUpTo128) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out;
+  };
+  std::vector<std::uint8_t> alternating;
+  for (int i = 0; i < 300; ++i) alternating.push_back(i % 2 ? 2 : 1);
+  std::vector<std::uint8_t> alternating_code;
+  for (std::size_t start : {0, 128, 256}) {
+    const std::size_t length = std::min<std::size_t>(128, 300 - start);
+    alternating_code.push_back(static_cast<std::uint8_t>(length));
+    alternating_code.insert(alternating_code.end(), alternating.begin() + start,
+                            alternating.begin() + start + length);
+  }
+  const Case cases[] = {
+      {"alternating", alternating, alternating_code},
+      {"run of 3", {5, 5, 5, 9}, {4, 5, 5, 5, 9}},
+      {"run of 4", {5, 5, 5, 5, 9}, {132, 5, 1, 9}},
+      {"literal then run", {1, 7, 7, 7, 7}, {1, 1, 132, 7}},
+      {"long run", std::vector<std::uint8_t>(300, 0), {255, 0, 255, 0, 174, 0}},
+      {"one byte", {42}, {1, 42}},
+      {"empty", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> out;
+    write_rle_channel(c.in, out);
+    EXPECT_EQ(out, c.out) << c.name;
+  }
+}
+
+TEST(WriteHdr, WritesTheHeaderAndCodedOrFlatScanlines) {
+  struct Case {
+    std::uint32_t width;
+    std::size_t row_bytes;  // for an all-black row
+    bool coded;
+  };
+  const Case cases[] = {
+      {1536, 4 + 4 * 26, true},  // twelve runs of 127 and one of 12 a channel
+      {7, 7 * 4, false},
+      {8, 4 + 4 * 2, true},
+      {32767, 4 + 4 * 2 * 259, true},  // 258 runs of 127 and one of 1, a literal
+      {32768, 32768 * 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::uint32_t height = 2;
+    const auto file = write_hdr(c.width, height, flat_halves(c.width, height, 0.0f));
+    const std::string header = header_text(c.width, height);
+    ASSERT_EQ(std::string(file.begin(), file.begin() + header.size()), header);
+    EXPECT_EQ(file.size(), header.size() + height * c.row_bytes);
+    const std::uint8_t* row = file.data() + header.size();
+    if (c.coded) {
+      EXPECT_EQ(row[0], 2);
+      EXPECT_EQ(row[1], 2);
+      EXPECT_EQ(row[2] * 256 + row[3], int(c.width));
+    } else {
+      EXPECT_EQ(std::count(row, row + c.row_bytes, 0), std::ptrdiff_t(c.row_bytes));
+    }
+  }
+}
+
+// stb_image decodes RGBE as R * 2^(E - 136) and 0 for E = 0.
+float rgbe_value(std::uint8_t mantissa, std::uint8_t exponent) {
+  return exponent == 0 ? 0.0f : std::ldexp(float(mantissa), exponent - 136);
+}
+
+TEST(WriteHdr, StbImageReadsBackTheRgbeValues) {
+  struct Case {
+    std::uint32_t width, height;
+  };
+  for (const Case c : {Case{64, 5}, Case{7, 3}, Case{1536, 2}, Case{1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    auto halves = sky_halves(c.width, c.height);
+    halves[0] = 0xFC00;  // -infinity, then NaN and a negative value: all black components
+    if (halves.size() > 5) halves[4] = 0x7E01, halves[5] = 0xBC00;
+    const auto file = write_hdr(c.width, c.height, halves);
+    int width = 0, height = 0, channels = 0;
+    float* decoded = stbi_loadf_from_memory(file.data(), int(file.size()), &width, &height, &channels, 3);
+    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(width, int(c.width));
+    EXPECT_EQ(height, int(c.height));
+    for (std::size_t p = 0; p < std::size_t{c.width} * c.height; ++p) {
+      const auto rgbe = rgbe_of(f32_from_half(halves[3 * p]), f32_from_half(halves[3 * p + 1]),
+                                f32_from_half(halves[3 * p + 2]));
+      for (int ch = 0; ch < 3; ++ch) {
+        ASSERT_EQ(decoded[3 * p + ch], rgbe_value(rgbe[ch], rgbe[3])) << "pixel " << p << " channel " << ch;
+        const float value = std::max(0.0f, f32_from_half(halves[3 * p + ch]));
+        if (std::isfinite(value)) {
+          // Truncation loses less than one step of the shared exponent.
+          EXPECT_LE(decoded[3 * p + ch], value);
+          EXPECT_LT(value - decoded[3 * p + ch], std::ldexp(1.0f, rgbe[3] - 136) + 1e-30f);
+        }
+      }
+    }
+    EXPECT_EQ(decoded[0], 0.0f);
+    stbi_image_free(decoded);
+  }
+}
+
+TEST(WriteHdrDeathTest, AWrongHalvesCountStopsTheProgram) {
+  EXPECT_DEATH(write_hdr(4, 2, std::vector<std::uint16_t>(23)), "the pixels' size");
+}
+
+}  // namespace
+}  // namespace caelumix
