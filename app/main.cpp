@@ -1,8 +1,14 @@
-#include "version.h"
+#include "app.h"
+#include "window_shell.h"
 
 #include <cstdio>
 
-int main() {
-  std::printf("Caelumix %s\n", caelumix::VERSION);
+int main(int, char**) {
+  caelumix::WindowOptions options;  // "Caelumix", 1440 x 880, at least 900 x 560, drops on
+  auto result = caelumix::run_window(options, &caelumix::create_app);
+  if (!result) {
+    std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+    return 1;
+  }
   return 0;
 }

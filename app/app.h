@@ -1,0 +1,23 @@
+#pragma once
+// The application object that the window shell runs, and its creator.
+
+#include "window_shell.h"
+
+#include <optional>
+#include <string>
+
+namespace caelumix {
+
+// The start-up failure when the window has no GPU; `detail` is the GPU layer's reason.
+std::string no_gpu_message(const std::string& detail);
+
+class App : public ShellApp {
+ public:
+  void update(ShellFrame& frame) override;
+};
+
+// Makes the App once the window exists, or fails when it has no GPU.
+GpuResult<std::unique_ptr<ShellApp>> create_app(const RenderState* state,
+                                                const std::string& gpu_error);
+
+}  // namespace caelumix
