@@ -1,0 +1,88 @@
+#pragma once
+// The sky renderer on the GPU: the Renderer with its pipelines and heightmap, the terrain
+// heightmap's cache, and export faces rendered in bands and read back without blocking.
+
+#include "face_pixels.h"
+#include "gpu_context.h"
+#include "gpu_records.h"
+#include "shaders.h"
+#include "wgpu.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace caelumix {
+
+struct Preset;
+
+// The one GPU object of the sky renderer, shared (std::shared_ptr) by the editor state and the
+// preview. Everything is made once; only the heightmap cache changes, behind its mutex.
+struct Renderer {
+  wgpu::Device device;
+  wgpu::Queue queue;
+  wgpu::ShaderModule sky;
+  wgpu::ComputePipeline render_pipeline;  // render_main of sky.wgsl
+  wgpu::ComputePipeline height_pipeline;  // the heightmap module's three passes
+  wgpu::ComputePipeline range_pipeline;
+  wgpu::ComputePipeline shape_pipeline;
+  wgpu::Buffer heights;       // "heights": 2048 x 2048 f32, 0..1 once made
+  wgpu::Buffer height_range;  // "height range": lowest and highest raw height
+
+  // The recipe `heights` was last made from, as the queue will see it after the work already
+  // recorded. Empty until the first visible terrain is drawn.
+  mutable std::mutex heightmap_mutex;
+  mutable std::optional<GpuGen> heightmap_made;
+};
+
+inline constexpr uint32_t HEIGHTMAP_TEXELS = 2048;
+
+// Compiles the sky and heightmap modules and builds the four pipelines. A module or pipeline
+// that the GPU rejects is left in its error state; every face drawn with it then fails.
+// The shader texts can be swapped for tests.
+std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu::Queue& queue,
+                                          std::string_view sky_wgsl = shaders::sky_wgsl,
+                                          std::string_view heightmap_wgsl = shaders::heightmap_wgsl);
+
+// Records the three heightmap passes into `encoder` when the first visible terrain's recipe
+// differs from the cached one. True when it recorded them.
+bool make_heightmap(const Renderer& renderer, const wgpu::CommandEncoder& encoder, const Preset& preset);
+
+// A face on its way back from the GPU.
+struct FaceReadback {
+  wgpu::Buffer buffer;       // "face readback": row_bytes x side bytes of rgba16float rows
+  wgpu::PendingMap map;      // the asynchronous map, shared with its completion callback
+  PendingErrorCheck errors;  // what the GPU said about the face's recording and submissions
+  uint32_t side = 0;
+  uint32_t row_bytes = 0;    // ceil(side / 32) x 256: rows padded to the copy alignment
+  std::string refused;       // set when render_face could not start the face at all
+};
+
+struct FacePoll {
+  enum class Status : uint8_t { ready = 0, failed = 1, waiting = 2 };
+  Status status = Status::waiting;
+  FacePixels pixels;    // when ready
+  std::string message;  // when failed: one line
+};
+
+// Bytes from one readback row to the next for a face of `side` pixels.
+constexpr uint32_t face_row_bytes(uint32_t side) { return (side + 31u) / 32u * 256u; }
+
+// Rows a band of an export face holds: rows x side x samples^2 x march stays at or below
+// 262144, as a multiple of 8 from 8 to side rounded up to 8.
+uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march);
+
+// Records and submits one face (0..5: +X, -X, +Y, -Y, +Z, -Z) in bands of rows, one
+// submission each, then asks for the readback's map. Never waits for the GPU.
+// `samples` 0 is taken as 1; `march` 0 as 1 and above 64 as 64.
+FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                         uint32_t samples, uint32_t march);
+
+// Processes GPU events without waiting, then reports the face: ready (linear RGB), failed
+// (a one-line message) or still waiting. Never blocks.
+FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu);
+
+}  // namespace caelumix

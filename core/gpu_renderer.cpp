@@ -1,0 +1,27 @@
+#include "gpu.h"
+
+namespace caelumix {
+
+std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu::Queue& queue,
+                                          std::string_view sky_wgsl, std::string_view heightmap_wgsl) {
+  auto r = std::make_shared<Renderer>();
+  r->device = device;
+  r->queue = queue;
+  // The sky module holds no heightmap code, so building the heightmap's pipelines never
+  // compiles the big module a second time.
+  r->sky = wgpu::create_shader_module(device, "sky.wgsl", sky_wgsl);
+  const wgpu::ShaderModule heightmap = wgpu::create_shader_module(device, "heightmap.wgsl", heightmap_wgsl);
+
+  constexpr uint64_t heights_bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * sizeof(float);
+  // Copy-source as well as storage, so that tests can read the map back.
+  r->heights = wgpu::create_buffer(device, "heights", heights_bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc);
+  r->height_range = wgpu::create_buffer(device, "height range", 16, WGPUBufferUsage_Storage);
+
+  r->render_pipeline = wgpu::create_compute_pipeline(device, "render_main", r->sky, "render_main");
+  r->height_pipeline = wgpu::create_compute_pipeline(device, "height_main", heightmap, "height_main");
+  r->range_pipeline = wgpu::create_compute_pipeline(device, "range_main", heightmap, "range_main");
+  r->shape_pipeline = wgpu::create_compute_pipeline(device, "shape_main", heightmap, "shape_main");
+  return r;  // the heightmap module is released here; its pipelines keep what they need
+}
+
+}  // namespace caelumix

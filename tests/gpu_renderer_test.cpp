@@ -1,0 +1,283 @@
+// The renderer's GPU side: export faces in bands and their readback, the heightmap and its
+// cache, and GPU errors reaching the caller as failures.
+#include "gpu.h"
+#include "gpu_pack.h"
+#include "oklab.h"
+#include "preset.h"
+#include "renderer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace caelumix {
+namespace {
+
+using test::render_face_and_wait;
+using test::shared_gpu;
+using test::shared_renderer;
+using Status = FacePoll::Status;
+
+// A sky module that draws nothing, for renderers whose sky does not matter to the test.
+constexpr std::string_view EMPTY_SKY = R"(
+@compute @workgroup_size(8, 8)
+fn render_main(@builtin(global_invocation_id) id: vec3u) {}
+)";
+
+Preset preset_of(std::vector<LayerParams> params) {
+  Preset p = default_preset();
+  p.layers.clear();
+  for (auto& lp : params) p.layers.push_back(new_layer(std::move(lp)));
+  return p;
+}
+
+GradientParams flat(Color c) {
+  GradientParams g;
+  g.stops = {{0, c}};
+  return g;
+}
+
+// Black at the bottom pole to white at the top, with noise over it: every pixel differs.
+Preset busy_preset() {
+  GradientParams g;
+  g.stops = {{0, rgb_color(0x000000)}, {1, rgb_color(0xffffff)}};
+  NoiseParams n;
+  n.scale = 6;
+  Layer noise = new_layer(n);
+  noise.opacity = 0.5f;
+  Preset p = preset_of({g});
+  p.layers.push_back(noise);
+  return p;
+}
+
+FacePixels ready_pixels(const FacePoll& poll, uint32_t side) {
+  EXPECT_EQ(poll.status, Status::ready) << poll.message;
+  EXPECT_EQ(poll.pixels.size(), size_t{side} * side);
+  return poll.pixels;
+}
+
+TEST(FaceBands, RowsFollowTheWorkPerSubmission) {
+  struct Case {
+    uint32_t side, samples, march, rows;
+  };
+  const Case cases[] = {{1024, 2, 4, 16}, {256, 1, 1, 256}, {1024, 1, 1, 256}, {4096, 1, 1, 64},
+                        {2048, 2, 4, 8},  {4096, 4, 64, 8}, {100, 1, 1, 104},  {1, 1, 1, 8}};
+  for (const Case& c : cases) EXPECT_EQ(band_rows(c.side, c.samples, c.march), c.rows) << c.side;
+  EXPECT_EQ(face_row_bytes(1), 256u);
+  EXPECT_EQ(face_row_bytes(32), 256u);
+  EXPECT_EQ(face_row_bytes(33), 512u);
+  EXPECT_EQ(face_row_bytes(100), 1024u);
+}
+
+TEST(Face, OneColourFillsEveryPixelUnclipped) {
+  CAELUMIX_REQUIRE_GPU();
+  // Brighter than white, so clipping would show.
+  const Color c = rgb_color(0xff8040, 5);
+  const float want[3] = {5 * linear_from_srgb(0xff), 5 * linear_from_srgb(0x80), 5 * linear_from_srgb(0x40)};
+  for (uint32_t side : {1u, 100u}) {
+    const FacePixels px = ready_pixels(render_face_and_wait(preset_of({flat(c)}), 4, side), side);
+    for (size_t i = 0; i < px.size(); ++i) {
+      for (int ch = 0; ch < 3; ++ch) ASSERT_NEAR(px[i][ch], want[ch], want[ch] * 2e-3f) << "pixel " << i;
+    }
+  }
+}
+
+TEST(Face, PaddedRowsAndBandsKeepPixelsInPlace) {
+  CAELUMIX_REQUIRE_GPU();
+  const Preset p = busy_preset();
+  // One band of 104 rows against thirteen bands of 8 (march does not change these layers).
+  ASSERT_EQ(band_rows(100, 2, 1), 104u);
+  ASSERT_EQ(band_rows(100, 2, 64), 8u);
+  const FacePixels one = ready_pixels(render_face_and_wait(p, 0, 100, 2, 1), 100);
+  const FacePixels many = ready_pixels(render_face_and_wait(p, 0, 100, 2, 64), 100);
+  ASSERT_EQ(one.size(), many.size());
+  EXPECT_TRUE(one == many) << "banded rendering moved or lost pixels";
+
+  // Up is +Y on a side face: the gradient darkens row by row, so a row read from the wrong
+  // place in the padded buffer would break the order.
+  const FacePixels plain = ready_pixels(render_face_and_wait(preset_of({busy_preset().layers[0].params}), 4, 100), 100);
+  for (uint32_t y = 1; y < 100; ++y) {
+    EXPECT_LT(plain[y * 100 + 50][0], plain[(y - 1) * 100 + 50][0]) << "row " << y;
+    EXPECT_EQ(plain[y * 100 + 20][0], plain[y * 100 + 79][0]) << "row " << y << " is not symmetric";
+  }
+}
+
+TEST(Face, SamplesAndMarchZeroAreTakenAsOne) {
+  CAELUMIX_REQUIRE_GPU();
+  const Preset p = busy_preset();
+  const FacePixels base = ready_pixels(render_face_and_wait(p, 2, 24, 1, 1), 24);
+  EXPECT_TRUE(ready_pixels(render_face_and_wait(p, 2, 24, 0, 1), 24) == base);
+  EXPECT_TRUE(ready_pixels(render_face_and_wait(p, 2, 24, 1, 0), 24) == base);
+  EXPECT_FALSE(ready_pixels(render_face_and_wait(p, 2, 24, 2, 1), 24) == base) << "samples 2 changed nothing";
+}
+
+TEST(Face, PollingNeverWaitsForTheGpu) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const FaceReadback readback = render_face(shared_renderer(), busy_preset(), 1, 48, 1, 1);
+  // render_face asks for the map and returns; only a poll processes its completion.
+  EXPECT_EQ(readback.map.state(), wgpu::PendingMap::State::pending);
+  EXPECT_EQ(readback.row_bytes, 512u);
+  int polls = 0;
+  FacePoll poll;
+  do {
+    poll = poll_face(readback, gpu);
+    ++polls;
+  } while (poll.status == Status::waiting && polls < 100000);
+  ASSERT_EQ(poll.status, Status::ready) << poll.message;
+  EXPECT_EQ(poll.pixels.size(), 48u * 48u);
+  // Handed back once, the buffer is unmapped: a second poll fails instead of reading freed memory.
+  EXPECT_EQ(poll_face(readback, gpu).status, Status::failed);
+}
+
+// ---- GPU errors become failures, never a face of zeros ----
+
+TEST(FaceErrors, BrokenSkyPipelineFails) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  gpu.set_event_handler([](const GpuEvent&) {});  // the broken module's own errors are expected here
+  const auto broken = create_renderer(gpu.device, gpu.queue, "this is not WGSL");
+  const FacePoll poll = render_face_and_wait(*broken, preset_of({CalibrationParams{}}), 0, 16);
+  gpu.set_event_handler(nullptr);
+  EXPECT_EQ(poll.status, Status::failed);
+  EXPECT_EQ(poll.message.rfind("the GPU could not render the face: ", 0), 0u) << poll.message;
+  EXPECT_EQ(poll.message.find('\n'), std::string::npos) << poll.message;
+}
+
+TEST(FaceErrors, OversizedFaceFails) {
+  CAELUMIX_REQUIRE_GPU();
+  const auto empty = create_renderer(shared_gpu().device, shared_gpu().queue, EMPTY_SKY);
+  // Wider than the device's largest texture: the texture and its readback are refused.
+  const uint32_t side = shared_gpu().limits.maxTextureDimension2D + 1;
+  const FacePoll poll = render_face_and_wait(*empty, preset_of({}), 0, side, 1, 64);
+  EXPECT_EQ(poll.status, Status::failed);
+  EXPECT_EQ(poll.message.rfind("the GPU could not render the face: ", 0), 0u) << poll.message;
+
+  for (uint32_t bad : {0u, 23169u}) {
+    const FacePoll refused = render_face_and_wait(*empty, preset_of({}), 0, bad);
+    EXPECT_EQ(refused.status, Status::failed) << bad;
+    EXPECT_EQ(refused.message, "a face of " + std::to_string(bad) + " pixels a side cannot be rendered");
+  }
+}
+
+TEST(FaceErrors, LostDeviceFails) {
+  CAELUMIX_REQUIRE_GPU();
+  GpuResult<GpuContext> own = create_headless_gpu();
+  ASSERT_TRUE(own.ok()) << own.error();
+  const GpuContext& gpu = own.value();
+  gpu.set_event_handler([](const GpuEvent&) {});
+  const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY);
+  wgpuDeviceDestroy(gpu.device.get());
+  const FaceReadback readback = render_face(*renderer, preset_of({}), 0, 16, 1, 1);
+  FacePoll poll;
+  ASSERT_TRUE(gpu.poll_until([&] {
+    poll = poll_face(readback, gpu);
+    return poll.status != Status::waiting;
+  }));
+  EXPECT_EQ(poll.status, Status::failed);
+  EXPECT_EQ(poll.message.rfind("the GPU device was lost", 0), 0u) << poll.message;
+}
+
+// ---- Heightmap ----
+
+TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  // A renderer of its own, so that recording without submitting leaves the shared one alone.
+  const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY);
+  auto remade = [&](const Preset& p) {
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
+    return make_heightmap(*renderer, encoder, p);
+  };
+  EXPECT_FALSE(remade(preset_of({NoiseParams{}})));
+  EXPECT_FALSE(renderer->heightmap_made.has_value());
+
+  TerrainParams t;
+  Preset p = preset_of({t});
+  EXPECT_TRUE(remade(p));
+  EXPECT_FALSE(remade(p));
+
+  struct Edit {
+    const char* what;
+    void (*apply)(TerrainParams&);
+    bool remakes;
+  };
+  const Edit edits[] = {
+      {"colours", [](TerrainParams& x) { x.low = rgb_color(0x123456); }, false},
+      {"height", [](TerrainParams& x) { x.height = 900; }, false},
+      {"eye", [](TerrainParams& x) { x.eye = 5; }, false},
+      {"basin", [](TerrainParams& x) { x.basin = {500, 0.5f}; }, false},
+      {"scale without dunes", [](TerrainParams& x) { x.scale = 900; }, false},
+      {"ridges", [](TerrainParams& x) { x.ridges = 0.9f; }, true},
+      {"power", [](TerrainParams& x) { x.power = 2; }, true},
+      {"terrace", [](TerrainParams& x) { x.terrace = {4, 0.3f}; }, true},
+      {"craters", [](TerrainParams& x) { x.craters = 0.5f; }, true},
+      {"dunes", [](TerrainParams& x) { x.dunes = {100, 0.5f}; }, true},
+      {"scale with dunes", [](TerrainParams& x) { x.scale = 3000; }, true},
+      {"detail", [](TerrainParams& x) { x.detail = 3; }, true},
+      {"seed", [](TerrainParams& x) { x.seed = 9; }, true},
+  };
+  for (const Edit& e : edits) {
+    e.apply(std::get<TerrainParams>(p.layers[0].params));
+    EXPECT_EQ(remade(p), e.remakes) << e.what;
+  }
+  p.seed = 77;
+  EXPECT_TRUE(remade(p)) << "preset seed";
+
+  // Only the first visible terrain shapes the map; hiding everything changes nothing.
+  TerrainParams other;
+  other.ridges = 0.1f;
+  p.layers.push_back(new_layer(other));
+  EXPECT_FALSE(remade(p)) << "a second terrain";
+  p.layers[0].hidden = true;
+  EXPECT_TRUE(remade(p)) << "the first hidden";
+  const std::optional<GpuGen> kept = renderer->heightmap_made;
+  p.layers[1].hidden = true;
+  EXPECT_FALSE(remade(p)) << "all hidden";
+  EXPECT_EQ(renderer->heightmap_made, kept);
+}
+
+TEST(Heightmap, SpansZeroToOneAndTiles) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const Renderer& renderer = shared_renderer();
+  TerrainParams t;
+  t.craters = 0.4f;
+  t.dunes = {2000, 0.3f};
+  const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
+  // Another test may have made this recipe already; a new seed makes sure the passes run.
+  Preset p = preset_of({t});
+  p.seed = 4242;
+  ASSERT_TRUE(make_heightmap(renderer, encoder, p));
+  const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
+  const wgpu::Buffer copy = wgpu::create_buffer(gpu.device, "heights copy", bytes,
+                                                WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+  wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), renderer.heights.get(), 0, copy.get(), 0, bytes);
+  wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
+  const void* data = test::map_and_wait(copy, bytes);
+  ASSERT_NE(data, nullptr);
+  std::vector<float> h(HEIGHTMAP_TEXELS * HEIGHTMAP_TEXELS);
+  std::memcpy(h.data(), data, bytes);
+
+  const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+  EXPECT_EQ(*lo, 0.0f);
+  EXPECT_EQ(*hi, 1.0f);
+
+  // Across the tile's edges the map steps no more than it does between neighbours inside.
+  const uint32_t n = HEIGHTMAP_TEXELS;
+  auto at = [&](uint32_t x, uint32_t y) { return h[y * n + x]; };
+  float inner = 0, across = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    inner = std::max({inner, std::abs(at(1, i) - at(0, i)), std::abs(at(i, 1) - at(i, 0))});
+    across = std::max({across, std::abs(at(n - 1, i) - at(0, i)), std::abs(at(i, n - 1) - at(i, 0))});
+  }
+  EXPECT_GT(inner, 0.0f);
+  EXPECT_LE(across, inner * 1.5f) << "the map does not tile";
+}
+
+}  // namespace
+}  // namespace caelumix

@@ -1,0 +1,24 @@
+#pragma once
+// One Renderer per test process on the shared device: building the sky pipeline is slow on
+// llvmpipe, so every GPU test in a program shares it.
+
+#include "gpu.h"
+#include "gpu_fixture.h"
+
+#include <memory>
+
+namespace caelumix::test {
+
+// The process's Renderer, made on first use. Call CAELUMIX_REQUIRE_GPU() first.
+const Renderer& shared_renderer();
+
+// Renders one face with `renderer` and polls until it is ready or failed (or a minute passes,
+// which fails the test).
+FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                              uint32_t samples = 1, uint32_t march = 1);
+
+// The same with the shared renderer.
+FacePoll render_face_and_wait(const Preset& preset, uint32_t face, uint32_t side, uint32_t samples = 1,
+                              uint32_t march = 1);
+
+}  // namespace caelumix::test
