@@ -90,7 +90,17 @@ std::vector<std::string> seam_mismatches(const std::array<FacePixels, 6>& faces,
     for (uint32_t i = 0; i < side; ++i) {
       for (int c = 0; c < 3; ++c) {
         float across = std::fabs(a[i][c] - b[i][c]);
-        float step = std::max(std::fabs(a[i][c] - a_in[i][c]), std::fabs(b[i][c] - b_in[i][c]));
+        // The picture's steps between neighbouring pixels next to this seam pixel: inward on
+        // both faces and along the edge, one pixel on either side.
+        float step = 0;
+        for (uint32_t j = (i > 0 ? i - 1 : 0); j <= i + 1 && j < side; ++j) {
+          step = std::max(step, std::fabs(a[j][c] - a_in[j][c]));
+          step = std::max(step, std::fabs(b[j][c] - b_in[j][c]));
+          if (j > 0) {
+            step = std::max(step, std::fabs(a[j][c] - a[j - 1][c]));
+            step = std::max(step, std::fabs(b[j][c] - b[j - 1][c]));
+          }
+        }
         if (!(across <= slack * step + margin)) {
           char line[160];
           std::snprintf(line, sizeof line, "%s %s / %s %s pixel %u channel %d: %g vs %g",
