@@ -81,6 +81,11 @@ uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march);
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                          uint32_t samples, uint32_t march);
 
+// render_face with bands of `rows` rows (a multiple of 8, at least 8) in place of band_rows':
+// for measuring what banding costs.
+FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                                  uint32_t samples, uint32_t march, uint32_t rows);
+
 // Processes GPU events without waiting, then reports the face: ready (linear RGB), failed
 // (a one-line message) or still waiting. Never blocks.
 FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu);

@@ -80,6 +80,13 @@ uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march) {
 
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                          uint32_t samples, uint32_t march) {
+  const uint32_t s = std::max(samples, 1u);
+  const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
+  return render_face_in_bands(renderer, preset, face, side, s, m, band_rows(side, s, m));
+}
+
+FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                                  uint32_t samples, uint32_t march, uint32_t rows) {
   FaceReadback readback;
   readback.side = side;
   if (side == 0 || side > MAX_SIDE) {
@@ -89,6 +96,7 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
   readback.row_bytes = face_row_bytes(side);
   const uint32_t s = std::max(samples, 1u);
   const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
+  rows = std::max(round_up8(rows), 8u);
   const wgpu::Device& device = renderer.device;
 
   // Everything the face asks of the GPU, so that any error fails this face instead of
@@ -114,7 +122,6 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
   // A changed terrain's map goes first, in the first band's submission.
   make_heightmap(renderer, encoder, preset);
 
-  const uint32_t rows = band_rows(side, s, m);
   const wgpu::BindGroupLayout layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
   for (uint32_t row = 0; row < side; row += rows) {
     GpuParams params = base;

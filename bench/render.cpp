@@ -1,0 +1,126 @@
+// Export face speed: shader module and pipeline creation, then one face of two presets at
+// several sizes, samples and march qualities, in the renderer's bands and in one band.
+// Prints a table; megapixels are face pixels (side x side) per second, from render_face to
+// the readback being handed over.
+#include "gpu.h"
+#include "preset.h"
+#include "shaders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace caelumix;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Preset calibration_preset() {
+  Preset p = default_preset();
+  p.name = "calibration";
+  p.layers = {new_layer(CalibrationParams{})};
+  return p;
+}
+
+// A gradient, two lights, a band and noise: the far layers together.
+Preset far_preset() {
+  Preset p = default_preset();
+  p.name = "far layers";
+  GradientParams g;
+  g.stops = {{0, rgb_color(0x101828)}, {0.5f, rgb_color(0x405878)}, {1, rgb_color(0x9fb4d0)}};
+  LightParams sun_like;
+  sun_like.toward = {30, 20};
+  sun_like.color = rgb_color(0xffe0b0, 3);
+  sun_like.glow = {0.4f, 15};
+  LightParams ring;
+  ring.shape = LightShape::ring;
+  ring.toward = {-60, 40};
+  ring.size = {20, 20};
+  ring.color = rgb_color(0xa0c0ff, 2);
+  BandParams band;
+  band.width = 6;
+  band.color = rgb_color(0xe8a070);
+  NoiseParams noise;
+  noise.scale = 5;
+  noise.detail = 6;
+  noise.high = rgb_color(0x604080);
+  p.layers = {new_layer(g), new_layer(noise), new_layer(band), new_layer(sun_like), new_layer(ring)};
+  p.layers[1].blend = BlendMode::screen;
+  p.layers[1].opacity = 0.6f;
+  return p;
+}
+
+// Best of `runs` timings of one face, from the first call to the pixels in hand.
+double time_face(const GpuContext& gpu, const std::function<FaceReadback()>& start, int runs) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point t0 = Clock::now();
+    const FaceReadback readback = start();
+    FacePoll poll;
+    gpu.poll_until([&] {
+      poll = poll_face(readback, gpu);
+      return poll.status != FacePoll::Status::waiting;
+    });
+    const double t = seconds_since(t0);
+    if (poll.status != FacePoll::Status::ready) {
+      std::fprintf(stderr, "face failed: %s\n", poll.message.c_str());
+      return -1;
+    }
+    best = std::min(best, t);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  GpuResult<GpuContext> made = create_headless_gpu();
+  if (!made.ok()) {
+    std::fprintf(stderr, "Error: %s\n", made.error().c_str());
+    return 1;
+  }
+  const GpuContext& gpu = made.value();
+  std::printf("GPU: %s\n\n", gpu.describe().c_str());
+
+  {
+    const Clock::time_point t0 = Clock::now();
+    const wgpu::ShaderModule module = wgpu::create_shader_module(gpu.device, "sky.wgsl", shaders::sky_wgsl);
+    const double module_s = seconds_since(t0);
+    const Clock::time_point t1 = Clock::now();
+    const wgpu::ComputePipeline pipeline = wgpu::create_compute_pipeline(gpu.device, "render_main", module, "render_main");
+    const double pipeline_s = seconds_since(t1);
+    std::printf("sky.wgsl (%zu bytes): module %.1f ms, render_main pipeline %.1f ms\n", shaders::sky_wgsl.size(),
+                module_s * 1e3, pipeline_s * 1e3);
+  }
+  const Clock::time_point t2 = Clock::now();
+  const std::shared_ptr<Renderer> renderer = create_renderer(gpu.device, gpu.queue);
+  std::printf("create_renderer (both modules, four pipelines): %.1f ms\n\n", seconds_since(t2) * 1e3);
+
+  std::printf("%-12s %5s %7s %5s | %5s %9s %8s | %9s %8s\n", "preset", "side", "samples", "march", "bands",
+              "banded ms", "MP/s", "1 band ms", "MP/s");
+  const int runs = 3;
+  for (const Preset& preset : {calibration_preset(), far_preset()}) {
+    for (uint32_t side : {256u, 1024u}) {
+      for (uint32_t samples : {1u, 2u}) {
+        for (uint32_t march : {1u, 4u}) {
+          const uint32_t rows = band_rows(side, samples, march);
+          const uint32_t bands = (side + rows - 1) / rows;
+          const double banded = time_face(gpu, [&] { return render_face(*renderer, preset, 4, side, samples, march); }, runs);
+          const double whole = time_face(
+              gpu, [&] { return render_face_in_bands(*renderer, preset, 4, side, samples, march, side); }, runs);
+          const double mp = double(side) * side / 1e6;
+          std::printf("%-12s %5u %7u %5u | %5u %9.1f %8.1f | %9.1f %8.1f\n", preset.name.c_str(), side, samples, march,
+                      bands, banded * 1e3, mp / banded, whole * 1e3, mp / whole);
+        }
+      }
+    }
+  }
+  return 0;
+}
