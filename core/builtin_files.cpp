@@ -53,8 +53,8 @@ layer band {
 
 layer light {
   shape rect
-  toward -45 20
-  size 28 40
+  toward -28 16
+  size 22 34
   round 2
   softness 2
   glow 0.12 10
@@ -63,8 +63,8 @@ layer light {
 
 layer light {
   shape rect
-  toward 50 25
-  size 22 34
+  toward 32 20
+  size 18 28
   round 2
   softness 2
   glow 0.1 8
@@ -73,8 +73,9 @@ layer light {
 
 layer light {
   shape rect
-  toward 180 12
-  size 140 3
+  toward 180 20
+  size 5 56
+  round 1
   softness 1
   glow 0.15 5
   color #ffffff 3
@@ -139,8 +140,8 @@ layer gradient {
 
 layer light {
   shape rect
-  toward -40 30
-  size 24 24
+  toward -26 24
+  size 20 22
   round 3
   softness 2
   glow 0.2 12
@@ -149,8 +150,8 @@ layer light {
 
 layer light {
   shape rect
-  toward 45 10
-  size 36 30
+  toward 30 6
+  size 26 24
   round 4
   softness 8
   color #d8e4ff 1.2
@@ -176,19 +177,19 @@ turn 0 0 0
 
 layer gradient {
   toward 0 90
-  stop 0 #8c8c8e
-  stop 0.5 #d8d8da
-  stop 1 #f2f2f4
+  stop 0 #8a8a8c
+  stop 0.5 #b4b4b8
+  stop 1 #d4d4d8
 }
 
 layer light {
   shape ring
   toward 0 0
-  size 16
+  size 18
   thickness 4
-  softness 1
-  glow 0.3 8
-  color #ffffff 6
+  softness 0.8
+  glow 0.2 3
+  color #ffffff 4
 }
 )cmxp"},
     {"neon-ring.cmxp", R"cmxp(cmxp 1
@@ -217,22 +218,22 @@ layer band {
 
 layer light {
   shape ring
-  toward -25 12
+  toward -18 10
   size 14
   thickness 1.5
   softness 0.6
-  glow 0.5 10
-  color #ff3aa8 5
+  glow 0.35 3
+  color #ff3aa8 4
 }
 
 layer light {
   shape ring
-  toward 30 18
+  toward 20 14
   size 11
   thickness 1.5
   softness 0.6
-  glow 0.5 10
-  color #2ae8ff 5
+  glow 0.35 3
+  color #2ae8ff 4
 }
 )cmxp"},
     {"overcast-card.cmxp", R"cmxp(cmxp 1
@@ -247,7 +248,7 @@ layer gradient {
   stop 0 #1e1f21
   stop 0.45 #3a3c40
   stop 0.55 #8a8d92
-  stop 1 #e6e8ec 1.5
+  stop 1 #e6e8ec 1.2
 }
 )cmxp"},
     {"sunset-card.cmxp", R"cmxp(cmxp 1
@@ -587,22 +588,22 @@ layer sun {
   softness 0.2
   glow 0.25 8
   color #ffffff 12
-  light 2.4
+  light 1.8
 }
 
 layer terrain {
-  scale 2600
-  height 2400
+  scale 3000
+  height 1800
   detail 8
   ridges 0.9
   power 1.7
-  basin 2500 0.55
+  basin 3000 0.8
   eye 20
   low #5a5e62
   high #7a7c80
   cliff #3e4046
   cliffs 40
-  snow #f4f6fa
+  snow #e4e8f0
   snowline 0.35
   grain 0.35
   ambient 1.2
@@ -765,12 +766,12 @@ layer gradient {
   toward 0 90
   stop 0 #c8a880
   stop 0.5 #e8d4b4
-  stop 0.56 #c0c4c4
-  stop 1 #6a8cb0
+  stop 0.56 #b8b8b0
+  stop 1 #5a80b0
 }
 
 layer sun {
-  toward 150 50
+  toward 130 28
   size 1.5
   softness 0.5
   glow 0.4 16
@@ -779,12 +780,12 @@ layer sun {
 }
 
 layer terrain {
-  scale 2200
-  height 900
+  scale 2500
+  height 2000
   detail 7
   ridges 0.2
-  power 1.2
-  basin 3000 0.8
+  power 1
+  basin 2800 0.9
   eye 6
   low #b89068
   high #a88a6a
@@ -796,7 +797,7 @@ layer terrain {
 
 layer haze {
   color #d8bc98
-  density 0.45
+  density 0.15
   height 900
   sun 0.6
 }
@@ -913,12 +914,12 @@ layer sun {
   softness 0.2
   glow 0 10
   color #c8d4ff 0
-  light 0.5
+  light 0.8
 }
 
 layer planet {
-  toward -20 18
-  size 6
+  toward -12 10
+  size 9
   axis 0 80
   surface rock
   detail 6
@@ -945,7 +946,7 @@ layer terrain {
 }
 
 layer water {
-  level 250
+  level 560
   color #05080c
   mirror 0.6
   ripples 0.1
@@ -1008,8 +1009,8 @@ layer terrain {
 }
 )cmxp"},
     {"orbit-rise.cmxp", R"cmxp(cmxp 1
-# In orbit over a blue world at dawn: the sun just clearing its limb, the
-# night side below still strewn with city lights.
+# In orbit over a blue world at dawn: its day side turning into the sunlight,
+# the night side below still strewn with city lights.
 name Orbit Rise
 type space
 seed 3
@@ -1031,12 +1032,12 @@ layer stars {
 }
 
 layer sun {
-  toward 0 6
+  toward 0 28
   size 1
   softness 0.2
-  glow 0.5 14
+  glow 0.3 6
   color #fff4e0 14
-  light 2.5
+  light 4
 }
 
 layer planet {
@@ -1045,8 +1046,8 @@ layer planet {
   axis 20 60
   surface rock
   detail 7
-  low #123a7a
-  high #5a7a48
+  low #1a4a9a
+  high #6a8a50
   atmosphere 0.04 #4a90ff 2
   clouds 0.5
   night #ffc070 2
@@ -1079,7 +1080,7 @@ layer sun {
   toward 50 25
   size 0.7
   softness 0.2
-  glow 0.5 10
+  glow 0.3 5
   color #ff5a2a 10
   light 1.6
 }
@@ -1122,7 +1123,7 @@ layer sun {
   toward -70 30
   size 0.9
   softness 0.2
-  glow 0.4 12
+  glow 0.3 6
   color #fff6e8 12
   light 2.2
 }
@@ -1165,10 +1166,10 @@ layer gradient {
 
 layer galaxy {
   toward 40 30
-  width 14
+  width 9
   scale 4
   dust 0.55
-  color #d8d0f0 0.7
+  color #d8d0f0 0.4
 }
 
 layer stars {
@@ -1181,24 +1182,24 @@ layer stars {
 }
 
 layer sun {
-  toward 70 40
+  toward 150 35
   size 0.8
   softness 0.2
-  glow 0.4 12
+  glow 0.3 6
   color #fff8ec 12
   light 2.2
 }
 
 layer planet {
-  toward 0 -5
-  size 22
-  axis 10 84
+  toward 0 -4
+  size 24
+  axis 0 78
   surface gas
   detail 7
   low #c8a070
   high #f4e4c4
   atmosphere 0.04 #f8e0b0
-  rings 1.3 2.6 0.85
+  rings 1.3 2.2 0.85
   ring #e4d8c0
 }
 )cmxp"},
@@ -1229,7 +1230,7 @@ layer sun {
   toward -60 20
   size 0.8
   softness 0.2
-  glow 0.4 12
+  glow 0.3 6
   color #f4f8ff 12
   light 2.2
 }
@@ -1248,7 +1249,7 @@ layer planet {
 }
 
 layer planet {
-  toward -20 8
+  toward 62 12
   size 5
   axis 0 80
   surface ice
@@ -1338,14 +1339,14 @@ layer sun {
   toward 20 10
   size 2.5
   softness 0.8
-  glow 0.6 25
+  glow 0.35 10
   color #d8e4ff 14
   light 2.5
 }
 
 layer planet {
-  toward 26 4
-  size 5
+  toward 24 6
+  size 8
   axis 0 80
   surface rock
   detail 6
@@ -1390,13 +1391,13 @@ layer sun {
   toward -10 15
   size 0.3
   softness 0.1
-  glow 0.8 8
+  glow 0.5 3
   color #f0f4ff 20
   light 1.2
 }
 
 layer planet {
-  toward 40 -15
+  toward 85 -8
   size 10
   axis 10 70
   surface ice
@@ -1450,7 +1451,7 @@ layer sun {
 }
 
 layer planet {
-  toward 25 -10
+  toward 58 -6
   size 12
   axis 0 75
   surface ice

@@ -1,9 +1,7 @@
 #include "presets.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "cmxp.h"
+#include "fatal.h"
 
 namespace caelumix {
 
@@ -25,8 +23,7 @@ std::vector<Preset> presets_or_stop(std::span<const BuiltinFile> files) {
   auto read = read_builtin_files(files);
   if (const std::string* message = std::get_if<std::string>(&read)) {
     // The texts are fixed when the program is built, so this is a bug, not bad input.
-    std::fprintf(stderr, "%s\n", message->c_str());
-    std::abort();
+    fatal(*message);
   }
   return std::get<std::vector<Preset>>(std::move(read));
 }
