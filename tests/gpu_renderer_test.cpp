@@ -4,6 +4,7 @@
 #include "gpu_pack.h"
 #include "oklab.h"
 #include "preset.h"
+#include "cube_seams.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,61 @@ TEST(Face, PaddedRowsAndBandsKeepPixelsInPlace) {
   for (uint32_t y = 1; y < 100; ++y) {
     EXPECT_LT(plain[y * 100 + 50][0], plain[(y - 1) * 100 + 50][0]) << "row " << y;
     EXPECT_EQ(plain[y * 100 + 20][0], plain[y * 100 + 79][0]) << "row " << y << " is not symmetric";
+  }
+}
+
+// Gradient, noise, band and two soft lights, turned: the whole road from preset to faces.
+Preset far_preset() {
+  Preset p = busy_preset();
+  BandParams band;
+  band.toward = {10, 70};
+  band.color = rgb_color(0xe8a070, 2);
+  LightParams disc;
+  disc.toward = {40, 35};
+  disc.size = {25, 25};
+  disc.softness = 8;
+  disc.glow = {0.3f, 20};
+  LightParams ring;
+  ring.shape = LightShape::ring;
+  ring.toward = {-45, -44};
+  ring.size = {40, 40};
+  ring.thickness = 10;
+  ring.softness = 8;
+  for (const LayerParams& l : std::vector<LayerParams>{band, disc, ring}) p.layers.push_back(new_layer(l));
+  p.turn = {30, 20, 10};
+  return p;
+}
+
+TEST(Face, SixFacesMeetWithoutSeams) {
+  CAELUMIX_REQUIRE_GPU();
+  const Preset p = far_preset();
+  std::array<FacePixels, 6> faces;
+  for (uint32_t f = 0; f < 6; ++f) faces[f] = ready_pixels(render_face_and_wait(p, f, 32, 2, 1), 32);
+  const auto bad = test::seam_mismatches(faces, 32);
+  EXPECT_TRUE(bad.empty()) << bad.size() << " seam pixels disagree, first: " << bad.front();
+}
+
+TEST(Face, TurnMovesWhatTheBoxShows) {
+  CAELUMIX_REQUIRE_GPU();
+  // A turn of 30 0 0 shows a light toward 0 0 where an unturned box shows one toward 30 0.
+  LightParams light;
+  light.toward = {0, 0};
+  light.size = {30, 30};
+  light.softness = 10;
+  Preset turned = preset_of({light});
+  turned.turn = {30, 0, 0};
+  light.toward = {30, 0};
+  const Preset plain = preset_of({light});
+  for (uint32_t f : {0u, 4u}) {
+    const FacePixels a = ready_pixels(render_face_and_wait(turned, f, 24), 24);
+    const FacePixels b = ready_pixels(render_face_and_wait(plain, f, 24), 24);
+    float worst = 0, lit = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      worst = std::max(worst, std::abs(a[i][0] - b[i][0]));
+      lit = std::max(lit, a[i][0]);
+    }
+    EXPECT_GT(lit, 1.0f) << "the light is not on face " << f;
+    EXPECT_LT(worst, 1e-2f) << "face " << f;
   }
 }
 
