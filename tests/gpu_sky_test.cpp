@@ -2,8 +2,11 @@
 // mapping and orientation, the calibration pattern, gradients in OKLab, lights, bands, noise,
 // blending, the sample grid and the crunch. Faces stay small: llvmpipe is slow.
 #include "cube_seams.h"
+#include "gpu.h"
 #include "gpu_fixture.h"
 #include "oklab.h"
+#include "preset.h"
+#include "renderer_fixture.h"
 #include "sky_driver.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,24 @@ Rgb oklab_mix(Rgb a, Rgb b, float t) {
   return ::testing::AssertionSuccess();
 }
 
+Preset preset_of(std::vector<LayerParams> params) {
+  Preset p = default_preset();
+  p.layers.clear();
+  for (auto& lp : params) p.layers.push_back(new_layer(std::move(lp)));
+  return p;
+}
+
+// The six export faces of a preset through the renderer (packing and all).
+std::array<FacePixels, 6> render_preset_faces(const Preset& preset, uint32_t side) {
+  std::array<FacePixels, 6> faces;
+  for (uint32_t f = 0; f < 6; ++f) {
+    FacePoll poll = test::render_face_and_wait(preset, f, side);
+    EXPECT_EQ(poll.status, FacePoll::Status::ready) << poll.message;
+    faces[f] = std::move(poll.pixels);
+  }
+  return faces;
+}
+
 Rgb at(const FacePixels& face, uint32_t side, uint32_t x, uint32_t y) {
   return face[size_t(y) * side + x];
 }
@@ -151,9 +172,9 @@ TEST(SkyShader, BuildsAndReportsItsCompileTime) {
   double render = seconds([&] { face = render_sky_face(sky_input({}), 0, 8); });
   const auto& t = test::sky_build_times();
   std::fprintf(stderr,
-               "sky.wgsl: module %.3f s, render_main %.3f s, probe_main %.3f s; "
-               "first dispatch of render_main %.3f s, of probe_main %.3f s\n",
-               t.module, t.render_pipeline, t.probe_pipeline, render, probe);
+               "sky.wgsl: renderer %.3f s, probe_main %.3f s; "
+               "first dispatch of probe_main %.3f s, of render_main %.3f s\n",
+               t.renderer, t.probe_pipeline, probe, render);
   EXPECT_EQ(probed.size(), 1u);
   EXPECT_EQ(face.size(), 64u);
 }
@@ -164,7 +185,7 @@ TEST(SkyShader, CalibrationFacesCarryTheirColourNameAndArrow) {
   const Rgb colours[6] = {{0.62f, 0.08f, 0.06f}, {0.16f, 0.02f, 0.02f}, {0.10f, 0.48f, 0.10f},
                           {0.02f, 0.12f, 0.02f}, {0.08f, 0.16f, 0.66f}, {0.02f, 0.03f, 0.18f}};
   const Rgb white = {1, 1, 1};
-  auto faces = render_sky_faces(sky_input({layer(2)}), side);
+  auto faces = render_preset_faces(preset_of({CalibrationParams{}}), side);
   for (uint32_t f = 0; f < 6; ++f) {
     SCOPED_TRACE(test::face_name(f));
     ASSERT_EQ(faces[f].size(), size_t(side) * side);
@@ -198,7 +219,10 @@ TEST(SkyShader, BlackToWhiteGradientRunsEvenlyInOklabOnEveryFace) {
   CAELUMIX_REQUIRE_GPU();
   // Lightness runs linearly with t, so linear grey is t cubed: 0.125 on the horizon.
   const uint32_t side = 32;
-  auto faces = render_sky_faces(sky_input({gradient({0, 1, 0}, {{0, {0, 0, 0}}, {1, {1, 1, 1}}})}), side);
+  GradientParams black_to_white;
+  black_to_white.toward = {0, 90};
+  black_to_white.stops = {{0, rgb_color(0x000000)}, {1, rgb_color(0xffffff)}};
+  auto faces = render_preset_faces(preset_of({black_to_white}), side);
   int wrong = 0;
   for (uint32_t f = 0; f < 6; ++f) {
     ASSERT_EQ(faces[f].size(), size_t(side) * side);
@@ -402,12 +426,39 @@ std::vector<GpuLayer> far_layers() {
           band(unit({0.3f, 1, -0.2f}), 5, 20, 15, false, {0.9f, 0.5f, 0.2f}), light};
 }
 
+// A preset of far layers only: a three-stop gradient, a soft glowing light near the corner of
+// +X, +Y and +Z, a tilted band and noise, half see-through.
+Preset far_preset() {
+  GradientParams g;
+  g.toward = {0, 90};
+  g.stops = {{0, rgb_color(0x1a1410)}, {0.5f, rgb_color(0x8aa0c8)}, {1, rgb_color(0x1a3c90)}};
+  LightParams light;
+  light.toward = {45, 30};
+  light.size = {25, 25};
+  light.softness = 15;
+  light.glow = {0.4f, 20};
+  light.color = rgb_color(0xffd0a0, 1.5f);
+  BandParams band;
+  band.toward = {20, 70};
+  band.at = 5;
+  band.width = 20;
+  band.softness = 15;
+  band.color = rgb_color(0xe08040);
+  NoiseParams noise;
+  noise.scale = 2;
+  noise.detail = 3;
+  noise.contrast = 1.5f;
+  noise.low = rgb_color(0x202040);
+  noise.high = rgb_color(0xc0a080);
+  Preset p = preset_of({g, noise, band, light});
+  p.layers[1].opacity = 0.6f;
+  return p;
+}
+
 TEST(SkyShader, NeighbouringFacesAgreeAlongEverySeam) {
   CAELUMIX_REQUIRE_GPU();
   const uint32_t side = 32;
-  auto input = sky_input(far_layers());
-  input.layers[1].opacity = 0.6f;
-  auto faces = render_sky_faces(input, side);
+  auto faces = render_preset_faces(far_preset(), side);
   for (const auto& f : faces) ASSERT_EQ(f.size(), size_t(side) * side);
   auto mismatches = test::seam_mismatches(faces, side);
   for (size_t i = 0; i < mismatches.size() && i < 8; ++i) ADD_FAILURE() << mismatches[i];

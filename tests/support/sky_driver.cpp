@@ -2,6 +2,7 @@
 
 #include "gpu_fixture.h"
 #include "hdr.h"
+#include "renderer_fixture.h"
 #include "shaders.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,8 @@ namespace caelumix::test {
 namespace {
 
 struct SkyPipelines {
-  wgpu::ShaderModule module;
   wgpu::ComputePipeline render;
   wgpu::ComputePipeline probe;
-  // The heightmap binding must hold something; these shader tests draw no terrain.
   wgpu::Buffer heights;
   SkyBuildTimes times;
   std::string error;
@@ -29,21 +28,20 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 const SkyPipelines& pipelines() {
-  // Made once and never destroyed, like the shared device (see gpu_fixture.cpp).
+  // Made once and never destroyed, like the shared device (see gpu_fixture.cpp). The sky module
+  // and render_main come from the process's Renderer, so they compile once for both.
   static const SkyPipelines* made = [] {
     auto* p = new SkyPipelines;
     const GpuContext& gpu = shared_gpu();
+    auto t0 = std::chrono::steady_clock::now();
+    const Renderer& renderer = shared_renderer();
+    p->times.renderer = seconds_since(t0);
+    p->render = renderer.render_pipeline;
+    p->heights = renderer.heights;
     auto checked = check_gpu_errors(gpu, [&] {
-      auto t0 = std::chrono::steady_clock::now();
-      p->module = wgpu::create_shader_module(gpu.device, "sky.wgsl", shaders::sky_wgsl);
-      p->times.module = seconds_since(t0);
       t0 = std::chrono::steady_clock::now();
-      p->render = wgpu::create_compute_pipeline(gpu.device, "render_main", p->module, "render_main");
-      p->times.render_pipeline = seconds_since(t0);
-      t0 = std::chrono::steady_clock::now();
-      p->probe = wgpu::create_compute_pipeline(gpu.device, "probe_main", p->module, "probe_main");
+      p->probe = wgpu::create_compute_pipeline(gpu.device, "probe_main", renderer.sky, "probe_main");
       p->times.probe_pipeline = seconds_since(t0);
-      p->heights = wgpu::create_buffer(gpu.device, "heights", 16, WGPUBufferUsage_Storage);
     });
     if (!checked.ok()) p->error = checked.error();
     return p;

@@ -1,7 +1,9 @@
 #pragma once
 // Drives the sky shader directly from hand-made records, for tests of the shader itself:
 // a picture from `render_main` and colours toward chosen directions from `probe_main`.
-// The module and both pipelines are built once per process (the sky shader compiles slowly).
+// The sky module and render_main are the process's shared Renderer's (renderer_fixture.h), so
+// they compile once per process however a test program mixes the two; probe_main is built
+// from the same module once.
 
 #include "face_pixels.h"
 #include "gpu_context.h"
@@ -28,10 +30,10 @@ GpuParams plain_params();
 // `input` with `info.x` set to its number of layers.
 SkyInput sky_input(std::vector<GpuLayer> layers);
 
-// Compile time of the sky module and its two pipelines in this process, in seconds.
+// Build times in this process, in seconds: the shared Renderer (both modules, four pipelines;
+// zero when something made it earlier) and the probe pipeline.
 struct SkyBuildTimes {
-  double module = 0;
-  double render_pipeline = 0;
+  double renderer = 0;
   double probe_pipeline = 0;
 };
 const SkyBuildTimes& sky_build_times();
