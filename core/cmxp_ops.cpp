@@ -1,0 +1,506 @@
+#include "cmxp_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace caelumix {
+
+namespace {
+
+using Pair = std::array<float, 2>;
+
+// A range whose message names the keyword itself, and one with a name of its own.
+constexpr Bound in(float lo, float hi) { return Bound{"", lo, hi}; }
+constexpr Bound named(std::string_view name, float lo, float hi) { return Bound{name, lo, hi}; }
+
+// An operation with rules of its own: how it reads, and how a held value is made readable.
+template <class T>
+struct Special {
+  Fault (*parse)(std::string_view keyword, Args args, T& record);
+  void (*fit)(T& record);
+};
+
+// One operation of a kind: the field it sets (its type gives the argument form) and the
+// ranges of its one or two numbers. A `std::uint32_t` field is `detail` or `seed`.
+template <class T>
+struct Op {
+  std::string_view keyword;
+  std::variant<float T::*, Pair T::*, Color T::*, std::uint32_t T::*, bool T::*, Special<T>> field;
+  Bound first{};
+  Bound second{};
+  bool checked_first = false;
+  bool checked_second = false;
+
+  Op(std::string_view k, auto f) : keyword(k), field(f) {}
+  Op(std::string_view k, auto f, Bound a) : keyword(k), field(f), first(a), checked_first(true) {}
+  Op(std::string_view k, auto f, Bound a, Bound b)
+      : keyword(k), field(f), first(a), second(b), checked_first(true), checked_second(true) {}
+};
+
+// The bound as the range message names it: the keyword unless it has a name.
+Fault check(std::string_view keyword, const Bound& bound, bool checked, float x) {
+  if (!checked) return std::nullopt;
+  return check_range(Bound{bound.name.empty() ? keyword : bound.name, bound.lo, bound.hi}, x);
+}
+
+template <class T>
+Fault apply(const Op<T>& op, Args args, T& record) {
+  const std::string_view kw = op.keyword;
+  return std::visit(
+      [&](auto field) -> Fault {
+        using F = decltype(field);
+        if constexpr (std::is_same_v<F, float T::*>) {
+          float v = 0;
+          if (Fault f = parse_numbers(kw, args, 1, &v)) return f;
+          if (Fault f = check(kw, op.first, op.checked_first, v)) return f;
+          record.*field = v;
+        } else if constexpr (std::is_same_v<F, Pair T::*>) {
+          Pair v{};
+          if (Fault f = parse_numbers(kw, args, 2, v.data())) return f;
+          if (Fault f = check(kw, op.first, op.checked_first, v[0])) return f;
+          if (Fault f = check(kw, op.second, op.checked_second, v[1])) return f;
+          record.*field = v;
+        } else if constexpr (std::is_same_v<F, Color T::*>) {
+          return parse_color(kw, args, record.*field);
+        } else if constexpr (std::is_same_v<F, std::uint32_t T::*>) {
+          return kw == "detail" ? parse_detail(args, record.*field) : parse_seed(args, record.*field);
+        } else if constexpr (std::is_same_v<F, bool T::*>) {
+          if (args.count != 0) return quoted(kw) + " takes nothing";
+          record.*field = true;
+        } else {
+          return field.parse(kw, args, record);
+        }
+        return std::nullopt;
+      },
+      op.field);
+}
+
+template <class T>
+void fit(const Op<T>& op, T& record) {
+  std::visit(
+      [&](auto field) {
+        using F = decltype(field);
+        if constexpr (std::is_same_v<F, float T::*>) {
+          record.*field = fit_number(record.*field, op.first);
+        } else if constexpr (std::is_same_v<F, Pair T::*>) {
+          (record.*field)[0] = fit_number((record.*field)[0], op.first);
+          (record.*field)[1] = fit_number((record.*field)[1], op.second);
+        } else if constexpr (std::is_same_v<F, Color T::*>) {
+          fit_color(record.*field);
+        } else if constexpr (std::is_same_v<F, std::uint32_t T::*>) {
+          if (op.keyword == "detail") record.*field = std::clamp(record.*field, MIN_DETAIL, MAX_DETAIL);
+        } else if constexpr (std::is_same_v<F, bool T::*>) {
+          // any value reads back
+        } else {
+          field.fit(record);
+        }
+      },
+      op.field);
+}
+
+// A word operation: exactly one word, one of the enumeration's.
+template <class E>
+Fault parse_word(Args args, E& out, std::optional<E> (*parse)(std::string_view), std::string_view count_message,
+                 std::string_view word_message) {
+  if (args.count != 1) return std::string(count_message);
+  std::optional<E> value = parse(args[0]);
+  if (!value) return quoted(args[0]) + std::string(word_message);
+  out = *value;
+  return std::nullopt;
+}
+
+template <class E>
+void fit_enum(E& value, E last, E fallback) {
+  if (static_cast<unsigned>(value) > static_cast<unsigned>(last)) value = fallback;
+}
+
+// A number, then a colour of one or two words: `stop` and `atmosphere`.
+Fault parse_number_and_color(std::string_view keyword, Args args, std::string_view none_message,
+                             const Bound& bound, float& number, Color& color) {
+  if (args.count == 0) return std::string(none_message);
+  float v = 0;
+  if (Fault f = parse_number(args[0], v)) return f;
+  if (Fault f = check_range(bound, v)) return f;
+  Color c;
+  if (Fault f = parse_color(keyword, args.from(1), c)) return f;
+  number = v;
+  color = c;
+  return std::nullopt;
+}
+
+// --- gradient ---
+
+constexpr Bound STOP_POSITION = named("a stop's position", 0, 1);
+
+Fault parse_stop(std::string_view keyword, Args args, GradientParams& g) {
+  GradientStop stop;
+  if (Fault f = parse_number_and_color(keyword, args,
+                                       "`stop` takes a position, a #rrggbb colour and maybe an intensity",
+                                       STOP_POSITION, stop.position, stop.color))
+    return f;
+  if (g.stops.size() >= MAX_STOPS) return "a gradient holds at most " + std::to_string(MAX_STOPS) + " stops";
+  g.stops.push_back(stop);
+  std::stable_sort(g.stops.begin(), g.stops.end(),
+                   [](const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
+  return std::nullopt;
+}
+
+// The renderer draws only the first stops, and draws no stops as black: one black stop
+// looks the same and reads back.
+void fit_stops(GradientParams& g) {
+  if (g.stops.size() > MAX_STOPS) g.stops.resize(MAX_STOPS);
+  if (g.stops.empty()) g.stops.push_back(GradientStop{0, rgb_color(0x000000)});
+  for (GradientStop& s : g.stops) {
+    s.position = fit_number(s.position, STOP_POSITION);
+    fit_color(s.color);
+  }
+}
+
+// --- light ---
+
+Fault parse_light_shape(std::string_view, Args args, LightParams& l) {
+  return parse_word(args, l.shape, parse_shape, "`shape` takes disc, ring or rect",
+                    " is not a shape: disc, ring or rect");
+}
+void fit_light_shape(LightParams& l) { fit_enum(l.shape, LightShape::rect, LightShape::disc); }
+
+constexpr float MAX_LIGHT_SIZE = 360;
+
+Fault parse_light_size(std::string_view, Args args, LightParams& l) {
+  if (args.count != 1 && args.count != 2) return "`size` takes a radius, or a width and a height";
+  Pair v{};
+  for (std::size_t i = 0; i < args.count; ++i)
+    if (Fault f = parse_number(args[i], v[i])) return f;
+  if (args.count == 1) v[1] = v[0];
+  for (float x : v)
+    if (!(x >= 0 && x <= MAX_LIGHT_SIZE)) return "a size runs from 0 to 360 degrees";
+  l.size = v;
+  return std::nullopt;
+}
+void fit_light_size(LightParams& l) {
+  for (float& x : l.size) x = fit_number(x, 0, MAX_LIGHT_SIZE);
+}
+
+// --- terrain ---
+
+constexpr float MAX_TERRACE_STEPS = 64;
+constexpr Bound TERRACE_SOFTNESS = named("a terrace's softness", 0, 1);
+
+Fault parse_terrace(std::string_view keyword, Args args, TerrainParams& t) {
+  Pair v{};
+  if (Fault f = parse_numbers(keyword, args, 2, v.data())) return f;
+  if (!(v[0] == std::trunc(v[0]) && v[0] >= 0 && v[0] <= MAX_TERRACE_STEPS))
+    return "a terrace's steps are a whole number from 0 to 64";
+  if (Fault f = check_range(TERRACE_SOFTNESS, v[1])) return f;
+  t.terrace = v;
+  return std::nullopt;
+}
+void fit_terrace(TerrainParams& t) {
+  t.terrace[0] = std::round(fit_number(t.terrace[0], 0, MAX_TERRACE_STEPS));
+  t.terrace[1] = fit_number(t.terrace[1], TERRACE_SOFTNESS);
+}
+
+// --- planet ---
+
+Fault parse_planet_surface(std::string_view, Args args, PlanetParams& p) {
+  return parse_word(args, p.surface, parse_surface, "`surface` takes rock, gas, ice or lava",
+                    " is not a surface: rock, gas, ice or lava");
+}
+void fit_planet_surface(PlanetParams& p) { fit_enum(p.surface, PlanetSurface::lava, PlanetSurface::rock); }
+
+constexpr Bound ATMOSPHERE = named("an atmosphere's thickness", 0, 1);
+
+Fault parse_atmosphere(std::string_view keyword, Args args, PlanetParams& p) {
+  return parse_number_and_color(keyword, args,
+                                "`atmosphere` takes a thickness, a #rrggbb colour and maybe an intensity",
+                                ATMOSPHERE, p.atmosphere, p.atmosphere_color);
+}
+void fit_atmosphere(PlanetParams& p) {
+  p.atmosphere = fit_number(p.atmosphere, ATMOSPHERE);
+  fit_color(p.atmosphere_color);
+}
+
+constexpr float MIN_RING = 1, MAX_RING = 20;
+constexpr Bound RINGS_OPACITY = named("the rings' opacity", 0, 1);
+
+Fault parse_rings(std::string_view keyword, Args args, PlanetParams& p) {
+  std::array<float, 3> v{};
+  if (Fault f = parse_numbers(keyword, args, 3, v.data())) return f;
+  if (!(MIN_RING <= v[0] && v[0] <= MAX_RING && v[0] <= v[1] && v[1] <= MAX_RING))
+    return "rings run from 1 to 20 of the planet's radii, the inner first";
+  if (Fault f = check_range(RINGS_OPACITY, v[2])) return f;
+  p.rings = v;
+  return std::nullopt;
+}
+void fit_rings(PlanetParams& p) {
+  p.rings[0] = fit_number(p.rings[0], MIN_RING, MAX_RING);
+  p.rings[1] = fit_number(p.rings[1], p.rings[0], MAX_RING);
+  p.rings[2] = fit_number(p.rings[2], RINGS_OPACITY);
+}
+
+// --- the tables, one per kind ---
+
+constexpr Bound GLOW_STRENGTH = named("a glow's strength", 0, 1);
+constexpr Bound GLOW_REACH = named("a glow's reach", 0, 180);
+constexpr float METRES = 100000;
+
+template <class T>
+std::span<const Op<T>> ops();
+
+template <>
+std::span<const Op<GradientParams>> ops() {
+  using T = GradientParams;
+  static const Op<T> table[] = {{"toward", &T::toward}, {"stop", Special<T>{parse_stop, fit_stops}}};
+  return table;
+}
+
+template <>
+std::span<const Op<LightParams>> ops() {
+  using T = LightParams;
+  static const Op<T> table[] = {
+      {"shape", Special<T>{parse_light_shape, fit_light_shape}},
+      {"toward", &T::toward},
+      {"size", Special<T>{parse_light_size, fit_light_size}},
+      {"spin", &T::spin},
+      {"round", &T::round, in(0, 180)},
+      {"thickness", &T::thickness, in(0, 180)},
+      {"softness", &T::softness, in(0, 180)},
+      {"glow", &T::glow, GLOW_STRENGTH, GLOW_REACH},
+      {"color", &T::color},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<BandParams>> ops() {
+  using T = BandParams;
+  static const Op<T> table[] = {
+      {"toward", &T::toward},       {"at", &T::at, in(-90, 90)},
+      {"width", &T::width, in(0, 180)}, {"softness", &T::softness, in(0, 180)},
+      {"floor", &T::floor},         {"color", &T::color},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<NoiseParams>> ops() {
+  using T = NoiseParams;
+  static const Op<T> table[] = {
+      {"scale", &T::scale, in(0.01f, 1000)}, {"detail", &T::detail}, {"seed", &T::seed},
+      {"contrast", &T::contrast, in(0, 100)}, {"low", &T::low},      {"high", &T::high},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<SunParams>> ops() {
+  using T = SunParams;
+  static const Op<T> table[] = {
+      {"toward", &T::toward},
+      {"size", &T::size, named("a sun's size", 0, 90)},
+      {"softness", &T::softness, in(0, 180)},
+      {"glow", &T::glow, GLOW_STRENGTH, GLOW_REACH},
+      {"color", &T::color},
+      {"light", &T::light, in(0, 100)},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<CloudsParams>> ops() {
+  using T = CloudsParams;
+  static const Op<T> table[] = {
+      {"height", &T::height, in(1, METRES)}, {"scale", &T::scale, in(1, METRES)},
+      {"cover", &T::cover, in(0, 1)},        {"softness", &T::softness, in(0, 1)},
+      {"detail", &T::detail},                {"seed", &T::seed},
+      {"color", &T::color},                  {"shade", &T::shade},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<TerrainParams>> ops() {
+  using T = TerrainParams;
+  static const Op<T> table[] = {
+      {"scale", &T::scale, in(1, METRES)},
+      {"height", &T::height, in(1, METRES)},
+      {"detail", &T::detail},
+      {"seed", &T::seed},
+      {"ridges", &T::ridges, in(0, 1)},
+      {"power", &T::power, in(0.1f, 8)},
+      {"terrace", Special<T>{parse_terrace, fit_terrace}},
+      {"craters", &T::craters, in(0, 1)},
+      {"dunes", &T::dunes, named("dunes' spacing", 1, METRES), named("dunes' height", 0, 1)},
+      {"basin", &T::basin, named("a basin's radius", 0, METRES), named("a basin's depth", 0, 1)},
+      {"eye", &T::eye, in(0, METRES)},
+      {"low", &T::low},
+      {"high", &T::high},
+      {"cliff", &T::cliff},
+      {"cliffs", &T::cliffs, in(0, 90)},
+      {"snow", &T::snow},
+      {"snowline", &T::snowline, in(0, 1)},
+      {"grain", &T::grain, in(0, 1)},
+      {"ambient", &T::ambient, in(0, 10)},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<WaterParams>> ops() {
+  using T = WaterParams;
+  static const Op<T> table[] = {
+      {"level", &T::level, in(-METRES, METRES)},
+      {"color", &T::color},
+      {"mirror", &T::mirror, in(0, 1)},
+      {"ripples", &T::ripples, in(0, 1)},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<LavaParams>> ops() {
+  using T = LavaParams;
+  static const Op<T> table[] = {
+      {"level", &T::level, in(-METRES, METRES)},
+      {"color", &T::color},
+      {"crust", &T::crust},
+      {"scale", &T::scale, in(1, METRES)},
+      {"glow", &T::glow, named("a glow's strength", 0, 10), named("a glow's reach", 0, METRES)},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<HazeParams>> ops() {
+  using T = HazeParams;
+  static const Op<T> table[] = {
+      {"color", &T::color},
+      {"density", &T::density, in(0, 100)},
+      {"height", &T::height, in(1, METRES)},
+      {"sun", &T::sun, in(0, 1)},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<StarsParams>> ops() {
+  using T = StarsParams;
+  static const Op<T> table[] = {
+      {"density", &T::density, in(0.001f, 1000)},
+      {"size", &T::size, named("a star's size", 0, 10)},
+      {"brightness", &T::brightness, in(0, 1000)},
+      {"spikes", &T::spikes, in(0, 1)},
+      {"seed", &T::seed},
+      {"warm", &T::warm},
+      {"cool", &T::cool},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<NebulaParams>> ops() {
+  using T = NebulaParams;
+  static const Op<T> table[] = {
+      {"scale", &T::scale, in(0.01f, 1000)},
+      {"detail", &T::detail},
+      {"seed", &T::seed},
+      {"warp", &T::warp, in(0, 4)},
+      {"cover", &T::cover, in(0, 1)},
+      {"dust", &T::dust, in(0, 1)},
+      {"inner", &T::inner},
+      {"outer", &T::outer},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<GalaxyParams>> ops() {
+  using T = GalaxyParams;
+  static const Op<T> table[] = {
+      {"toward", &T::toward},
+      {"width", &T::width, in(0, 180)},
+      {"scale", &T::scale, in(0.01f, 1000)},
+      {"dust", &T::dust, in(0, 1)},
+      {"seed", &T::seed},
+      {"color", &T::color},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<PlanetParams>> ops() {
+  using T = PlanetParams;
+  static const Op<T> table[] = {
+      {"toward", &T::toward},
+      {"size", &T::size, named("a planet's size", 0.01f, 89)},
+      {"axis", &T::axis},
+      {"surface", Special<T>{parse_planet_surface, fit_planet_surface}},
+      {"detail", &T::detail},
+      {"seed", &T::seed},
+      {"low", &T::low},
+      {"high", &T::high},
+      {"atmosphere", Special<T>{parse_atmosphere, fit_atmosphere}},
+      {"clouds", &T::clouds, in(0, 1)},
+      {"night", &T::night},
+      {"rings", Special<T>{parse_rings, fit_rings}},
+      {"ring", &T::ring},
+  };
+  return table;
+}
+
+template <>
+std::span<const Op<CalibrationParams>> ops() {
+  return {};
+}
+
+constexpr Bound OPACITY = in(0, 1);
+
+}  // namespace
+
+float fit_number(float x, float lo, float hi) {
+  if (std::isnan(x)) x = 0;
+  return std::clamp(x, lo, hi);
+}
+
+void fit_color(Color& c) { c.intensity = fit_number(c.intensity, 0, std::numeric_limits<float>::max()); }
+
+Fault parse_operation(std::string_view keyword, Args args, Layer& layer) {
+  if (keyword == "opacity") {
+    float v = 0;
+    if (Fault f = parse_numbers(keyword, args, 1, &v)) return f;
+    if (Fault f = check(keyword, OPACITY, true, v)) return f;
+    layer.opacity = v;
+    return std::nullopt;
+  }
+  if (keyword == "hidden") {
+    if (args.count != 0) return "`hidden` takes nothing";
+    layer.hidden = true;
+    return std::nullopt;
+  }
+  if (keyword == "blend")
+    return parse_word(args, layer.blend, parse_blend, "`blend` takes normal, add, multiply or screen",
+                      " is not a blend: normal, add, multiply or screen");
+  const LayerKind kind = layer.kind();
+  return std::visit(
+      [&](auto& record) -> Fault {
+        using T = std::decay_t<decltype(record)>;
+        for (const Op<T>& op : ops<T>())
+          if (op.keyword == keyword) return apply(op, args, record);
+        return quoted(keyword) + " is not an operation of a " + std::string(kind_word(kind)) + " layer";
+      },
+      layer.params);
+}
+
+void fit_layer(Layer& layer) {
+  layer.opacity = fit_number(layer.opacity, OPACITY);
+  fit_enum(layer.blend, BlendMode::screen, default_blend(layer.kind()));
+  std::visit(
+      [&](auto& record) {
+        using T = std::decay_t<decltype(record)>;
+        for (const Op<T>& op : ops<T>()) fit(op, record);
+      },
+      layer.params);
+}
+
+}  // namespace caelumix
