@@ -220,6 +220,20 @@ TEST(FaceErrors, OversizedFaceFails) {
   }
 }
 
+TEST(FaceErrors, FailedMapSaysSo) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const FaceReadback readback = render_face(shared_renderer(), preset_of({}), 0, 8, 1, 1);
+  wgpuBufferDestroy(readback.buffer.get());  // the map is aborted before it completes
+  FacePoll poll;
+  ASSERT_TRUE(gpu.poll_until([&] {
+    poll = poll_face(readback, gpu);
+    return poll.status != Status::waiting;
+  }));
+  EXPECT_EQ(poll.status, Status::failed);
+  EXPECT_EQ(poll.message, "the GPU could not hand the face back");
+}
+
 TEST(FaceErrors, LostDeviceFails) {
   CAELUMIX_REQUIRE_GPU();
   GpuResult<GpuContext> own = create_headless_gpu();
@@ -301,38 +315,44 @@ TEST(Heightmap, SpansZeroToOneAndTiles) {
   CAELUMIX_REQUIRE_GPU();
   const GpuContext& gpu = shared_gpu();
   const Renderer& renderer = shared_renderer();
-  TerrainParams t;
-  t.craters = 0.4f;
-  t.dunes = {2000, 0.3f};
-  const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
-  // Another test may have made this recipe already; a new seed makes sure the passes run.
-  Preset p = preset_of({t});
-  p.seed = 4242;
-  ASSERT_TRUE(make_heightmap(renderer, encoder, p));
-  const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
-  const wgpu::Buffer copy = wgpu::create_buffer(gpu.device, "heights copy", bytes,
-                                                WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-  wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), renderer.heights.get(), 0, copy.get(), 0, bytes);
-  wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
-  const void* data = test::map_and_wait(copy, bytes);
-  ASSERT_NE(data, nullptr);
-  std::vector<float> h(HEIGHTMAP_TEXELS * HEIGHTMAP_TEXELS);
-  std::memcpy(h.data(), data, bytes);
+  TerrainParams rough;
+  rough.craters = 0.4f;
+  rough.dunes = {2000, 0.3f};
+  TerrainParams stepped;
+  stepped.power = 3;
+  stepped.terrace = {4, 0};
+  uint32_t seed = 4242;  // a recipe no other test made, so the passes run
+  for (const TerrainParams& t : {rough, stepped}) {
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
+    Preset p = preset_of({t});
+    p.seed = seed++;
+    ASSERT_TRUE(make_heightmap(renderer, encoder, p));
+    const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
+    const wgpu::Buffer copy = wgpu::create_buffer(gpu.device, "heights copy", bytes,
+                                                  WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), renderer.heights.get(), 0, copy.get(), 0, bytes);
+    wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
+    const void* data = test::map_and_wait(copy, bytes);
+    ASSERT_NE(data, nullptr);
+    std::vector<float> h(HEIGHTMAP_TEXELS * HEIGHTMAP_TEXELS);
+    std::memcpy(h.data(), data, bytes);
 
-  const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
-  EXPECT_EQ(*lo, 0.0f);
-  EXPECT_EQ(*hi, 1.0f);
+    // Normalised, then shaped: power and terraces keep 0 at 0 and 1 at 1.
+    const auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+    EXPECT_EQ(*lo, 0.0f);
+    EXPECT_EQ(*hi, 1.0f);
 
-  // Across the tile's edges the map steps no more than it does between neighbours inside.
-  const uint32_t n = HEIGHTMAP_TEXELS;
-  auto at = [&](uint32_t x, uint32_t y) { return h[y * n + x]; };
-  float inner = 0, across = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    inner = std::max({inner, std::abs(at(1, i) - at(0, i)), std::abs(at(i, 1) - at(i, 0))});
-    across = std::max({across, std::abs(at(n - 1, i) - at(0, i)), std::abs(at(i, n - 1) - at(i, 0))});
+    // Across the tile's edges the map steps no more than it does between neighbours inside.
+    const uint32_t n = HEIGHTMAP_TEXELS;
+    auto at = [&](uint32_t x, uint32_t y) { return h[y * n + x]; };
+    float inner = 0, across = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      inner = std::max({inner, std::abs(at(1, i) - at(0, i)), std::abs(at(i, 1) - at(i, 0))});
+      across = std::max({across, std::abs(at(n - 1, i) - at(0, i)), std::abs(at(i, n - 1) - at(i, 0))});
+    }
+    EXPECT_GT(inner, 0.0f);
+    EXPECT_LE(across, inner * 1.5f) << "the map does not tile";
   }
-  EXPECT_GT(inner, 0.0f);
-  EXPECT_LE(across, inner * 1.5f) << "the map does not tile";
 }
 
 }  // namespace
