@@ -162,7 +162,7 @@ GpuResult<bool> run_window(const WindowOptions& options, const AppCreator& creat
     // RGBA8Unorm surface; OpenGL ES and the other backends show the values as written.
     bool encodes = is_srgb_format(choice.format) ||
                    gpu->adapter_summary.backend == WGPUBackendType_OpenGL;
-    state.emplace(RenderState{*gpu, choice.format, encodes});
+    state.emplace(RenderState{*gpu, choice.format, encodes, glfw.window});
   }
 
   auto created = create_app(state ? &*state : nullptr, gpu_error);

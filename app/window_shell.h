@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct GLFWwindow;
+
 namespace caelumix {
 
 struct WindowOptions {
@@ -28,6 +30,8 @@ struct RenderState {
   // True when the surface itself turns linear values into sRGB on the way to the screen; false
   // when it shows the values written, so the colours written must already be sRGB-encoded.
   bool surface_encodes_srgb;
+  // The native window, for GUI toolkits that install their own input callbacks on it.
+  GLFWwindow* window;
 };
 
 // One frame: the surface texture's view, already cleared to the app's clear colour, and the

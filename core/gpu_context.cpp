@@ -113,7 +113,11 @@ struct Answer {
 
 template <typename Object, typename Status, Status success, typename Raw>
 void on_answer(Status status, Raw raw, WGPUStringView message, void* userdata1, void*) {
-  auto* answer = static_cast<Answer<Object>*>(userdata1);
+  // userdata1 owns a reference to the answer, so a late callback (say, cancelled when the
+  // instance goes) never writes into a request that was given up.
+  std::unique_ptr<std::shared_ptr<Answer<Object>>> owner(
+      static_cast<std::shared_ptr<Answer<Object>>*>(userdata1));
+  Answer<Object>* answer = owner->get();
   answer->done = true;
   if (status == success) answer->object = Object::adopt(raw);
   answer->message = first_line(wgpu::to_string(message));
@@ -162,17 +166,17 @@ std::optional<ChosenAdapter> ask_backend(const wgpu::Instance& instance, WGPUBac
     options.powerPreference = WGPUPowerPreference_HighPerformance;
     options.backendType = backend;
     options.compatibleSurface = surface ? surface->get() : nullptr;
-    Answer<wgpu::Adapter> answer;
+    auto answer = std::make_shared<Answer<wgpu::Adapter>>();
     WGPURequestAdapterCallbackInfo info{};
     info.mode = WGPUCallbackMode_AllowProcessEvents;
     info.callback = &on_answer<wgpu::Adapter, WGPURequestAdapterStatus,
                                WGPURequestAdapterStatus_Success, WGPUAdapter>;
-    info.userdata1 = &answer;
+    info.userdata1 = new std::shared_ptr<Answer<wgpu::Adapter>>(answer);
     wgpuInstanceRequestAdapter(instance.get(), &options, info);
-    if (!pump(instance, answer.done) || !answer.object) continue;
-    AdapterSummary summary = summarize(answer.object, level);
+    if (!pump(instance, answer->done) || !answer->object) continue;
+    AdapterSummary summary = summarize(answer->object, level);
     if (summary.backend == WGPUBackendType_Null) continue;
-    return ChosenAdapter{std::move(answer.object), std::move(summary)};
+    return ChosenAdapter{std::move(answer->object), std::move(summary)};
   }
   return std::nullopt;
 }
@@ -366,18 +370,18 @@ GpuResult<GpuContext> create_gpu_context(const wgpu::Instance& instance,
   desc.uncapturedErrorCallbackInfo.callback = &on_uncaptured_error;
   desc.uncapturedErrorCallbackInfo.userdata1 = events.get();
 
-  Answer<wgpu::Device> answer;
+  auto answer = std::make_shared<Answer<wgpu::Device>>();
   WGPURequestDeviceCallbackInfo info{};
   info.mode = WGPUCallbackMode_AllowProcessEvents;
   info.callback = &on_answer<wgpu::Device, WGPURequestDeviceStatus,
                              WGPURequestDeviceStatus_Success, WGPUDevice>;
-  info.userdata1 = &answer;
+  info.userdata1 = new std::shared_ptr<Answer<wgpu::Device>>(answer);
   wgpuAdapterRequestDevice(chosen->adapter.get(), &desc, info);
-  if (!pump(instance, answer.done)) {
+  if (!pump(instance, answer->done)) {
     return Failure::failure("The GPU device request did not complete.");
   }
-  if (!answer.object) {
-    std::string why = answer.message.empty() ? "no reason given" : answer.message;
+  if (!answer->object) {
+    std::string why = answer->message.empty() ? "no reason given" : answer->message;
     return Failure::failure("The " + backend_name(chosen->summary.backend) +
                             " adapter refused to make a device: " + why);
   }
@@ -385,7 +389,7 @@ GpuResult<GpuContext> create_gpu_context(const wgpu::Instance& instance,
   GpuContext gpu;
   gpu.instance = instance;
   gpu.adapter = std::move(chosen->adapter);
-  gpu.device = std::move(answer.object);
+  gpu.device = std::move(answer->object);
   gpu.queue = wgpu::Queue::adopt(wgpuDeviceGetQueue(gpu.device.get()));
   gpu.adapter_summary = std::move(chosen->summary);
   gpu.events = std::move(events);

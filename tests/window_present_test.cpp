@@ -46,6 +46,7 @@ Rgba read_png(const std::string& path) {
 
 // What the app saw, kept by the test: the app itself goes with the window.
 struct Observed {
+  std::string gpu;
   bool captured = false;
   bool encodes_srgb = false;
   WGPUTextureFormat surface_format = WGPUTextureFormat_Undefined;
@@ -61,6 +62,7 @@ class ScreenshotApp : public ShellApp {
   WGPUColor clear_colour() const override { return {0.8, 0.2, 0.1, 1.0}; }
 
   void update(ShellFrame& frame) override {
+    seen_.gpu = frame.render_state.gpu.describe();
     seen_.encodes_srgb = frame.render_state.surface_encodes_srgb;
     seen_.surface_format = frame.render_state.surface_format;
     seen_.width = frame.width;
@@ -146,6 +148,9 @@ TEST(WindowPresent, ScreenshotShowsThePresentedFrame) {
   });
   ASSERT_TRUE(ran.ok()) << ran.error();
   ASSERT_TRUE(seen.captured) << seen.failure;
+  std::fprintf(stderr, "window on %s, surface format 0x%x, %s\n", seen.gpu.c_str(),
+               unsigned(seen.surface_format),
+               seen.encodes_srgb ? "sRGB-encoded by the surface" : "values shown as written");
   EXPECT_EQ(seen.width, 320u);
   EXPECT_EQ(seen.height, 200u);
 
