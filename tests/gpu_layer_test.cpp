@@ -156,6 +156,23 @@ TEST(GpuLayer, UncapturedErrorsReachTheOneHandler) {
   EXPECT_FALSE(seen[0].empty());
 }
 
+// A device of its own, so that losing it leaves the shared one alone.
+TEST(GpuLayer, DeviceLossReachesTheOneHandler) {
+  auto gpu = create_headless_gpu();
+  ASSERT_TRUE(gpu.ok()) << gpu.error();
+  std::vector<GpuEvent> seen;
+  gpu->set_event_handler([&](const GpuEvent& event) { seen.push_back(event); });
+  wgpuDeviceForceLoss(gpu->device.get(), WGPUDeviceLostReason_Unknown,
+                      wgpu::str("the test pulled the plug"));
+  gpu->poll_until([&] { return gpu->events->lost; }, std::chrono::seconds(5));
+  EXPECT_TRUE(gpu->events->lost);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, GpuEventKind::device_lost);
+  EXPECT_NE(seen[0].message.find("the test pulled the plug"), std::string::npos)
+      << seen[0].message;
+  gpu->set_event_handler(nullptr);
+}
+
 // Under Compatibility the default limits are far lower; the device asks for the adapter's.
 TEST(GpuLayer, DeviceHasTheLimitsThatWideWorkgroupsAndBigFacesNeed) {
   CAELUMIX_REQUIRE_GPU();
