@@ -111,8 +111,8 @@ layer light {
   size 46 44
   round 1
   softness 4
-  glow 0.25 20
-  color #f4f8ff 5
+  glow 0.18 12
+  color #f4f8ff 3
 }
 
 layer light {
