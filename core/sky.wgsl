@@ -14,8 +14,8 @@
 // Records and bindings
 // ---------------------------------------------------------------------------------------
 
-// These records must match their C++ mirrors in core/gpu_records.h (GpuParams, GpuLayer) byte for
-// byte: offsets, widths and padding are a wire format between the CPU and this shader.
+// These records must match their C++ mirrors in core/gpu_records.h (GpuParams, GpuLayer)
+// byte for byte: offsets, widths and padding are a wire format between the CPU and this shader.
 
 // 256 bytes.
 struct Params {
@@ -27,13 +27,13 @@ struct Params {
   up: vec4f,       // 80
   view: vec4f,     // 96: x tan(fov / 2), y width / height, z a pixel's size in radians
   info: vec4u,     // 112: x layers to draw, y the face (mode 2), z width, w height
-  extra: vec4u,    // 128: x samples a side, y mode, z the band's first row, w terrain layer (1-based)
+  extra: vec4u,    // 128: x samples a side, y mode, z band's first row, w terrain layer, 1-based
   sun_dir: vec4f,  // 144
-  sun_light: vec4f,// 160
+  sun_light: vec4f, // 160
   ground: vec4f,   // 176: x tile metres (0 no terrain), y height metres, z eye metres, w map side
   basin: vec4f,    // 192: x radius, y depth, z liquid level, w liquid (0 none, 1 water, 2 lava)
   lava: vec4f,     // 208: rgb light on the land, w how high it reaches
-  crunch: vec4f,   // 224: x palette entries (0 off), y crunched pixels a face side, z dither, w lightness step
+  crunch: vec4f,   // 224: x palette entries (0 off), y big pixels a face side, z dither, w L step
   march: vec4f,    // 240: x fineness, y most ground steps, z most shadow steps
 }
 

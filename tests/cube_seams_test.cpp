@@ -15,10 +15,14 @@ namespace {
 // The corners of an edge's pixel run, first and last, as cube directions.
 std::pair<std::array<float, 3>, std::array<float, 3>> run_ends(FaceEdge e) {
   switch (e.side) {
-    case FaceSide::top: return {cube_direction(e.face, -1, -1), cube_direction(e.face, 1, -1)};
-    case FaceSide::bottom: return {cube_direction(e.face, -1, 1), cube_direction(e.face, 1, 1)};
-    case FaceSide::left: return {cube_direction(e.face, -1, -1), cube_direction(e.face, -1, 1)};
-    default: return {cube_direction(e.face, 1, -1), cube_direction(e.face, 1, 1)};
+    case FaceSide::top:
+      return {cube_direction(e.face, -1, -1), cube_direction(e.face, 1, -1)};
+    case FaceSide::bottom:
+      return {cube_direction(e.face, -1, 1), cube_direction(e.face, 1, 1)};
+    case FaceSide::left:
+      return {cube_direction(e.face, -1, -1), cube_direction(e.face, -1, 1)};
+    default:
+      return {cube_direction(e.face, 1, -1), cube_direction(e.face, 1, 1)};
   }
 }
 

@@ -1,6 +1,15 @@
 // The sky shader's frame and far layers on the real device, driven by hand-made records: face
 // mapping and orientation, the calibration pattern, gradients in OKLab, lights, bands, noise,
 // blending, the sample grid and the crunch. Faces stay small: llvmpipe is slow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+
 #include "cube_seams.h"
 #include "gpu.h"
 #include "gpu_fixture.h"
@@ -8,15 +17,6 @@
 #include "preset.h"
 #include "renderer_fixture.h"
 #include "sky_driver.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <chrono>
-#include <functional>
-#include <set>
 
 namespace caelumix {
 namespace {
@@ -106,8 +106,8 @@ GpuLayer noise(float scale, float detail, float contrast, Rgb low, Rgb high, Rgb
 Rgb oklab_mix(Rgb a, Rgb b, float t) {
   OkLab p = oklab_from_linear({a[0], a[1], a[2]});
   OkLab q = oklab_from_linear({b[0], b[1], b[2]});
-  LinearRgb c = linear_from_oklab(
-      {p.L + (q.L - p.L) * t, p.a + (q.a - p.a) * t, p.b + (q.b - p.b) * t});
+  LinearRgb c =
+      linear_from_oklab({p.L + (q.L - p.L) * t, p.a + (q.a - p.a) * t, p.b + (q.b - p.b) * t});
   return {std::max(c.r, 0.0f), std::max(c.g, 0.0f), std::max(c.b, 0.0f)};
 }
 
@@ -116,8 +116,8 @@ Rgb oklab_mix(Rgb a, Rgb b, float t) {
   for (int c = 0; c < 3; ++c) {
     if (!(std::fabs(got[c] - want[c]) <= tolerance + std::fabs(want[c]) * 2e-3f)) {
       return ::testing::AssertionFailure()
-             << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") instead of ("
-             << want[0] << ", " << want[1] << ", " << want[2] << ")";
+             << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") instead of (" << want[0]
+             << ", " << want[1] << ", " << want[2] << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -152,7 +152,8 @@ float smooth(float e0, float e1, float x) {
 
 // The pixel whose middle is nearest to image position (u, v), 0 to 1 from the top left.
 Rgb at_uv(const FacePixels& face, uint32_t side, float u, float v) {
-  return at(face, side, std::min(uint32_t(u * side), side - 1), std::min(uint32_t(v * side), side - 1));
+  return at(face, side, std::min(uint32_t(u * side), side - 1),
+            std::min(uint32_t(v * side), side - 1));
 }
 
 double seconds(const std::function<void()>& work) {
@@ -231,7 +232,8 @@ TEST(SkyShader, BlackToWhiteGradientRunsEvenlyInOklabOnEveryFace) {
         Rgb d = unit(cube_direction(f, (x + 0.5f) / side * 2 - 1, (y + 0.5f) / side * 2 - 1));
         float t = d[1] * 0.5f + 0.5f;
         auto ok = near(at(faces[f], side, x, y), {t * t * t, t * t * t, t * t * t});
-        if (!ok && wrong++ < 5) ADD_FAILURE() << test::face_name(f) << " " << x << "," << y << ": " << ok.message();
+        if (!ok && wrong++ < 5)
+          ADD_FAILURE() << test::face_name(f) << " " << x << "," << y << ": " << ok.message();
       }
   }
   EXPECT_EQ(wrong, 0);
@@ -241,7 +243,9 @@ TEST(SkyShader, GradientStopsHoldOutsideAndStepAtSharedPositions) {
   CAELUMIX_REQUIRE_GPU();
   const Rgb a = {0.9f, 0.1f, 0.05f}, b = {0.05f, 0.2f, 0.9f}, c = {3, 2.5f, 0.5f};
   // t = d.y / 2 + 0.5 for a gradient toward +Y.
-  auto toward_t = [](float t) { return Rgb{std::sqrt(1 - (2 * t - 1) * (2 * t - 1)), 2 * t - 1, 0}; };
+  auto toward_t = [](float t) {
+    return Rgb{std::sqrt(1 - (2 * t - 1) * (2 * t - 1)), 2 * t - 1, 0};
+  };
   struct Case {
     const char* name;
     std::vector<std::pair<float, Rgb>> stops;
@@ -255,7 +259,10 @@ TEST(SkyShader, GradientStopsHoldOutsideAndStepAtSharedPositions) {
       {"above the last", {{0.3f, a}, {0.7f, b}}, 0.8f, b},
       {"halfway in OKLab", {{0.3f, a}, {0.7f, b}}, 0.5f, oklab_mix(a, b, 0.5f)},
       {"brightness above 1", {{0.0f, a}, {1.0f, c}}, 0.25f, oklab_mix(a, c, 0.25f)},
-      {"just before a shared position", {{0.2f, a}, {0.5f, b}, {0.5f, c}}, 0.49f, oklab_mix(a, b, 0.29f / 0.3f)},
+      {"just before a shared position",
+       {{0.2f, a}, {0.5f, b}, {0.5f, c}},
+       0.49f,
+       oklab_mix(a, b, 0.29f / 0.3f)},
       {"at a shared position", {{0.2f, a}, {0.5f, b}, {0.5f, c}}, 0.5f, c},
   };
   for (const Case& k : cases) {
@@ -293,13 +300,27 @@ TEST(SkyShader, LightShapesCoverTheirAngles) {
   };
   const float e1 = std::exp(-1.0f);
   const std::vector<Case> cases = {
-      {"hard disc", {disc, 10, 10}, {{dir(0, 9.9f), 1}, {dir(9.9f, 0), 1}, {dir(0, 10.1f), 0}, {dir(-10.1f, 0), 0}}},
-      {"soft disc", {disc, 10, 10, 0, 0, 2}, {{dir(0, 10), 0.5f}, {dir(0, 8.9f), 1}, {dir(0, 11.1f), 0}}},
-            // A soft edge: on llvmpipe acos is good to about 1e-5 radians, too coarse to probe a hard
+      {"hard disc",
+       {disc, 10, 10},
+       {{dir(0, 9.9f), 1}, {dir(9.9f, 0), 1}, {dir(0, 10.1f), 0}, {dir(-10.1f, 0), 0}}},
+      {"soft disc",
+       {disc, 10, 10, 0, 0, 2},
+       {{dir(0, 10), 0.5f}, {dir(0, 8.9f), 1}, {dir(0, 11.1f), 0}}},
+      // A soft edge: on llvmpipe acos is good to about 1e-5 radians, too coarse to probe a hard
       // edge's middle. The coverage there is 0.5 either way.
-      {"glow", {disc, 10, 10, 0, 0, 1, 0.5f, 10}, {{dir(0, 10), 0.75f}, {dir(0, 20), 0.5f * e1}, {dir(0, 5), 1}}},
-      {"ring", {ring, 20, 20, 2}, {{dir(0, 19.2f), 1}, {dir(20.8f, 0), 1}, {dir(0, 18.8f), 0}, {dir(0, 21.2f), 0}, {dir(0, 0), 0}}},
-      {"rect round the horizon", {rect, 360, 10}, {{dir(170, 4.9f), 1}, {dir(-100, -4.9f), 1}, {dir(90, 5.1f), 0}, {dir(0, -5.1f), 0}}},
+      {"glow",
+       {disc, 10, 10, 0, 0, 1, 0.5f, 10},
+       {{dir(0, 10), 0.75f}, {dir(0, 20), 0.5f * e1}, {dir(0, 5), 1}}},
+      {"ring",
+       {ring, 20, 20, 2},
+       {{dir(0, 19.2f), 1},
+        {dir(20.8f, 0), 1},
+        {dir(0, 18.8f), 0},
+        {dir(0, 21.2f), 0},
+        {dir(0, 0), 0}}},
+      {"rect round the horizon",
+       {rect, 360, 10},
+       {{dir(170, 4.9f), 1}, {dir(-100, -4.9f), 1}, {dir(90, 5.1f), 0}, {dir(0, -5.1f), 0}}},
       {"rect up the pole", {rect, 20, 10}, {{{0, 1, 0}, 0}, {{0, -1, 0}, 0}, {dir(0, 0), 1}}},
   };
   for (const Case& k : cases) {
@@ -341,7 +362,8 @@ TEST(SkyShader, NoiseWithoutContrastOrOctavesIsTheOklabMiddle) {
   const Rgb middle = oklab_mix(low, high, 0.5f);
   const std::vector<Rgb> dirs = {{0, 0, 1}, {1, 2, 3}, {-3, 0.5f, 0.1f}, {0, -1, 0}};
   for (auto [detail, contrast] : {std::pair{4.0f, 0.0f}, std::pair{0.0f, 1.0f}}) {
-    auto got = probe_sky(sky_input({noise(3, detail, contrast, low, high, {308.9f, 870.4f, 729.1f})}), dirs);
+    auto got = probe_sky(
+        sky_input({noise(3, detail, contrast, low, high, {308.9f, 870.4f, 729.1f})}), dirs);
     ASSERT_EQ(got.size(), dirs.size());
     for (const Rgb& g : got) EXPECT_TRUE(near(g, middle, 1e-4f)) << "detail " << detail;
   }
@@ -382,7 +404,9 @@ TEST(SkyShader, BlendModesAndHiddenOrEmptyLayers) {
       {"add", {flat(base), flat(top, ADD, 0.5f)}, sum},
       {"multiply", {flat(base), flat(top, MULTIPLY, 0.5f)}, mix(base, product, 0.5f)},
       {"screen", {flat(base), flat(top, SCREEN, 0.5f)}, mix(base, screen, 0.5f)},
-      {"unknown mode draws as normal", {flat(base), flat(top, 9u << 8, 0.5f)}, mix(base, top, 0.5f)},
+      {"unknown mode draws as normal",
+       {flat(base), flat(top, 9u << 8, 0.5f)},
+       mix(base, top, 0.5f)},
       {"opacity above 1 clamps", {flat(base), flat(top, 0, 3.0f)}, top},
       {"hidden layer", {flat(base), hidden_top}, base},
       {"only a hidden layer", {hidden_top}, {0, 0, 0}},
@@ -421,9 +445,11 @@ std::vector<GpuLayer> far_layers() {
   light.stops[0] = v4(r);
   light.stops[1] = v4(u);
   light.stops[4] = v4(1.5f, 1.2f, 0.8f);
-  return {gradient({0, 1, 0}, {{0, {0.05f, 0.04f, 0.03f}}, {0.5f, {0.3f, 0.4f, 0.6f}}, {1, {0.05f, 0.1f, 0.4f}}}),
-          noise(2, 3, 1.5f, {0.1f, 0.1f, 0.2f}, {0.7f, 0.5f, 0.4f}, {12.5f, 40.25f, 7}),
-          band(unit({0.3f, 1, -0.2f}), 5, 20, 15, false, {0.9f, 0.5f, 0.2f}), light};
+  return {
+      gradient({0, 1, 0},
+               {{0, {0.05f, 0.04f, 0.03f}}, {0.5f, {0.3f, 0.4f, 0.6f}}, {1, {0.05f, 0.1f, 0.4f}}}),
+      noise(2, 3, 1.5f, {0.1f, 0.1f, 0.2f}, {0.7f, 0.5f, 0.4f}, {12.5f, 40.25f, 7}),
+      band(unit({0.3f, 1, -0.2f}), 5, 20, 15, false, {0.9f, 0.5f, 0.2f}), light};
 }
 
 // A preset of far layers only: a three-stop gradient, a soft glowing light near the corner of
@@ -516,7 +542,8 @@ TEST(SkyShader, StripAndCameraModesFindTheirDirections) {
   ASSERT_EQ(strip.size(), 48u * 8);
   auto face = render_sky_face(sky_input({layer(2)}), 3, 8);
   for (uint32_t x = 0; x < 8; ++x)
-    for (uint32_t y = 0; y < 8; ++y) ASSERT_TRUE(near(strip[y * 48 + 24 + x], face[y * 8 + x], 1e-3f));
+    for (uint32_t y = 0; y < 8; ++y)
+      ASSERT_TRUE(near(strip[y * 48 + 24 + x], face[y * 8 + x], 1e-3f));
   // The camera looking down +X with a 90 degree field: the +X face again.
   input.params.extra = {1, 0, 0, 0};
   input.params.forward = v4(1, 0, 0);
@@ -567,6 +594,39 @@ TEST(SkyShader, CrunchSnapsToThePaletteInBigPixelsAndKeepsBrightness) {
   auto b = render_sky_face(bright, 0, 8);
   ASSERT_FALSE(b.empty());
   EXPECT_TRUE(near(b[0], {4, 2, 1}, 1e-2f));
+}
+
+TEST(SkyShader, FaceTiesGoToXThenYAndAFarEdgeBelongsToTheLastBigPixel) {
+  CAELUMIX_REQUIRE_GPU();
+  // A one-pixel camera picture looks exactly along its forward direction. With big pixels on,
+  // the direction moves to the middle of its big pixel on the face that face_of picks, where
+  // the calibration pattern shows that face's plain colour; a palette of those six colours
+  // keeps them as they are.
+  const std::vector<Rgb> colours = {{0.62f, 0.08f, 0.06f}, {0.16f, 0.02f, 0.02f},
+                                    {0.10f, 0.48f, 0.10f}, {0.02f, 0.12f, 0.02f},
+                                    {0.08f, 0.16f, 0.66f}, {0.02f, 0.03f, 0.18f}};
+  struct Case {
+    Rgb direction;
+    uint32_t face;
+  };
+  // (0, 1, 1) and (0, -1, -1) lie on the far edge of their face's image (t = 1).
+  const Case cases[] = {{{1, 1, 1}, 0},  {{0, 1, 1}, 2},  {{0, -1, -1}, 3}, {{-1, 1, 0}, 1},
+                        {{1, 0, -1}, 0}, {{0, 0, -1}, 5}, {{0, -1, 1}, 3}};
+  for (const Case& k : cases) {
+    auto input = sky_input({layer(2)});
+    input.palette = palette_of(colours);
+    input.params.crunch = {6, 8, 0, 1};
+    input.params.extra = {1, 0, 0, 0};
+    input.params.forward = v4(k.direction);
+    input.params.right = v4(1, 0, 0);
+    input.params.up = v4(0, 1, 0);
+    input.params.view = v4(1, 1, 0);
+    auto pixel = test::render_sky_picture(input, 1, 1);
+    ASSERT_EQ(pixel.size(), 1u);
+    EXPECT_TRUE(near(pixel[0], colours[k.face], 2e-3f))
+        << "(" << k.direction[0] << ", " << k.direction[1] << ", " << k.direction[2]
+        << ") should land on " << test::face_name(k.face);
+  }
 }
 
 TEST(SkyShader, CrunchDitherSpreadsAGreyBetweenItsNeighbours) {

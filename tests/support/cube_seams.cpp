@@ -33,26 +33,40 @@ const std::array<CubeSeam, 12>& cube_seams() {
 
 std::array<float, 3> cube_direction(uint32_t face, float s, float t) {
   switch (face) {
-    case PX: return {1, -t, -s};
-    case NX: return {-1, -t, s};
-    case PY: return {s, 1, t};
-    case NY: return {s, -1, -t};
-    case PZ: return {s, -t, 1};
-    default: return {-s, -t, -1};
+    case PX:
+      return {1, -t, -s};
+    case NX:
+      return {-1, -t, s};
+    case PY:
+      return {s, 1, t};
+    case NY:
+      return {s, -1, -t};
+    case PZ:
+      return {s, -t, 1};
+    default:
+      return {-s, -t, -1};
   }
 }
 
-std::vector<std::array<float, 3>> edge_pixels(const FacePixels& face, uint32_t side,
-                                              FaceSide which, uint32_t inset) {
+std::vector<std::array<float, 3>> edge_pixels(const FacePixels& face, uint32_t side, FaceSide which,
+                                              uint32_t inset) {
   std::vector<std::array<float, 3>> run;
   run.reserve(side);
   for (uint32_t i = 0; i < side; ++i) {
     uint32_t x = i, y = i;
     switch (which) {
-      case S::top: y = inset; break;
-      case S::bottom: y = side - 1 - inset; break;
-      case S::left: x = inset; break;
-      case S::right: x = side - 1 - inset; break;
+      case S::top:
+        y = inset;
+        break;
+      case S::bottom:
+        y = side - 1 - inset;
+        break;
+      case S::left:
+        x = inset;
+        break;
+      case S::right:
+        x = side - 1 - inset;
+        break;
     }
     run.push_back(face[size_t(y) * side + x]);
   }
@@ -67,10 +81,14 @@ const char* face_name(uint32_t face) {
 namespace {
 const char* side_name(FaceSide side) {
   switch (side) {
-    case S::top: return "top";
-    case S::right: return "right";
-    case S::bottom: return "bottom";
-    default: return "left";
+    case S::top:
+      return "top";
+    case S::right:
+      return "right";
+    case S::bottom:
+      return "bottom";
+    default:
+      return "left";
   }
 }
 }  // namespace

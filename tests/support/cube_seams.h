@@ -2,12 +2,12 @@
 // Where the six faces of a cube map meet, for seam tests of rendered faces. Faces are in the
 // cube map's order +X, -X, +Y, -Y, +Z, -Z, each image running from its top-left pixel.
 
-#include "face_pixels.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "face_pixels.h"
 
 namespace caelumix::test {
 
@@ -36,8 +36,8 @@ std::array<float, 3> cube_direction(uint32_t face, float s, float t);
 
 // The `side` pixels along one side of a face, in image order; `inset` steps that many pixels
 // toward the face's middle (0 the outermost row or column).
-std::vector<std::array<float, 3>> edge_pixels(const FacePixels& face, uint32_t side,
-                                              FaceSide which, uint32_t inset = 0);
+std::vector<std::array<float, 3>> edge_pixels(const FacePixels& face, uint32_t side, FaceSide which,
+                                              uint32_t inset = 0);
 
 // Compares the pixels on both sides of every seam. Pixels straddling a seam are one pixel apart,
 // as are a seam pixel and its inward neighbour, so a smooth picture's step across a seam is

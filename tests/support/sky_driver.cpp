@@ -1,15 +1,15 @@
 #include "sky_driver.h"
 
-#include "gpu_fixture.h"
-#include "hdr.h"
-#include "renderer_fixture.h"
-#include "shaders.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+
+#include "gpu_fixture.h"
+#include "hdr.h"
+#include "renderer_fixture.h"
+#include "shaders.h"
 
 namespace caelumix::test {
 
@@ -40,7 +40,8 @@ const SkyPipelines& pipelines() {
     p->heights = renderer.heights;
     auto checked = check_gpu_errors(gpu, [&] {
       t0 = std::chrono::steady_clock::now();
-      p->probe = wgpu::create_compute_pipeline(gpu.device, "probe_main", renderer.sky, "probe_main");
+      p->probe =
+          wgpu::create_compute_pipeline(gpu.device, "probe_main", renderer.sky, "probe_main");
       p->times.probe_pipeline = seconds_since(t0);
     });
     if (!checked.ok()) p->error = checked.error();
@@ -58,7 +59,8 @@ bool ready() {
 
 wgpu::Buffer layers_buffer(const GpuContext& gpu, const SkyInput& input) {
   std::vector<GpuLayer> records(LAYER_RECORDS);
-  for (size_t i = 0; i < input.layers.size() && i < LAYER_RECORDS; ++i) records[i] = input.layers[i];
+  for (size_t i = 0; i < input.layers.size() && i < LAYER_RECORDS; ++i)
+    records[i] = input.layers[i];
   return wgpu::create_buffer_with_data(gpu.device, "layers", WGPUBufferUsage_Storage,
                                        records.data(), records.size() * sizeof(GpuLayer));
 }
@@ -90,13 +92,12 @@ FacePixels render(const SkyInput& input, GpuParams params, uint32_t width, uint3
   const size_t size = size_t(row_bytes) * height;
   wgpu::Buffer readback;
   auto recorded = check_gpu_errors(gpu, [&] {
-    auto texture = wgpu::create_texture_2d(gpu.device, "face", width, height,
-                                           WGPUTextureFormat_RGBA16Float,
-                                           WGPUTextureUsage_StorageBinding | WGPUTextureUsage_CopySrc);
+    auto texture =
+        wgpu::create_texture_2d(gpu.device, "face", width, height, WGPUTextureFormat_RGBA16Float,
+                                WGPUTextureUsage_StorageBinding | WGPUTextureUsage_CopySrc);
     auto view = wgpu::create_view(texture, "face");
-    auto params_buffer = wgpu::create_buffer_with_data(gpu.device, "params",
-                                                       WGPUBufferUsage_Uniform, &params,
-                                                       sizeof params);
+    auto params_buffer = wgpu::create_buffer_with_data(
+        gpu.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
     auto layers = layers_buffer(gpu, input);
     auto palette = palette_buffer(gpu, input);
     readback = wgpu::create_buffer(gpu.device, "face readback", size,
@@ -187,9 +188,8 @@ std::vector<std::array<float, 3>> probe_sky(const SkyInput& input,
   const size_t size = in.size() * sizeof(Vec4f);
   wgpu::Buffer readback;
   auto recorded = check_gpu_errors(gpu, [&] {
-    auto params_buffer = wgpu::create_buffer_with_data(gpu.device, "params",
-                                                       WGPUBufferUsage_Uniform, &input.params,
-                                                       sizeof input.params);
+    auto params_buffer = wgpu::create_buffer_with_data(
+        gpu.device, "params", WGPUBufferUsage_Uniform, &input.params, sizeof input.params);
     auto layers = layers_buffer(gpu, input);
     auto probe_in = wgpu::create_buffer_with_data(gpu.device, "probe in", WGPUBufferUsage_Storage,
                                                   in.data(), size);
@@ -203,7 +203,8 @@ std::vector<std::array<float, 3>> probe_sky(const SkyInput& input,
          wgpu::bind(4, probe_out), wgpu::bind(5, p.heights)});
     auto encoder = wgpu::create_command_encoder(gpu.device, "probe");
     dispatch(encoder, p.probe, group, static_cast<uint32_t>((in.size() + 63) / 64), 1);
-    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), probe_out.get(), 0, readback.get(), 0, size);
+    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), probe_out.get(), 0, readback.get(), 0,
+                                         size);
     wgpu::submit(gpu.queue, wgpu::finish(encoder, "probe"));
   });
   if (!recorded.ok()) {

@@ -5,14 +5,14 @@
 // they compile once per process however a test program mixes the two; probe_main is built
 // from the same module once.
 
-#include "face_pixels.h"
-#include "gpu_context.h"
-#include "gpu_records.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "face_pixels.h"
+#include "gpu_context.h"
+#include "gpu_records.h"
 
 namespace caelumix::test {
 
