@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "fatal.h"
@@ -22,6 +23,11 @@ std::vector<std::uint8_t> ZlibCompressor::compress(std::span<const std::uint8_t>
   if (length == 0) fatal("the zlib stream outgrew its bound");
   out.resize(length);
   return out;
+}
+
+std::size_t ZlibCompressor::compress_into(std::span<const std::uint8_t> data,
+                                          std::span<std::uint8_t> out) {
+  return libdeflate_zlib_compress(compressor_, data.data(), data.size(), out.data(), out.size());
 }
 
 DeflatePieceCompressor::DeflatePieceCompressor() : stream_(new z_stream{}) {
@@ -45,9 +51,9 @@ std::vector<std::uint8_t> DeflatePieceCompressor::compress(std::span<const std::
     deflateSetDictionary(stream_, dictionary.data(), static_cast<uInt>(dictionary.size()));
   }
   // The bound plus room for the sync flush's empty stored block.
-  std::vector<std::uint8_t> out(deflateBound(stream_, data.size()) + 16);
-  stream_->next_out = out.data();
-  stream_->avail_out = static_cast<uInt>(out.size());
+  scratch_.resize(std::max(scratch_.size(), deflateBound(stream_, data.size()) + 16));
+  stream_->next_out = scratch_.data();
+  stream_->avail_out = static_cast<uInt>(scratch_.size());
   stream_->next_in = const_cast<Bytef*>(data.data());
   // Pieces are far below 4 GiB; still, feed in steps that a uInt can count.
   std::size_t left = data.size();
@@ -63,8 +69,7 @@ std::vector<std::uint8_t> DeflatePieceCompressor::compress(std::span<const std::
   if (status != (last ? Z_STREAM_END : Z_OK) || stream_->avail_in != 0) {
     fatal("the deflate stream outgrew its bound");
   }
-  out.resize(out.size() - stream_->avail_out);
-  return out;
+  return std::vector<std::uint8_t>(scratch_.begin(), scratch_.end() - stream_->avail_out);
 }
 
 std::uint32_t adler32_of(std::span<const std::uint8_t> data) {

@@ -24,6 +24,9 @@ class ZlibCompressor {
   // The zlib stream (RFC 1950) of data, in one call.
   std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data);
 
+  // Writes the zlib stream of data into out; its length, or 0 when it does not fit.
+  std::size_t compress_into(std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
+
  private:
   libdeflate_compressor* compressor_;
 };
@@ -44,6 +47,7 @@ class DeflatePieceCompressor {
 
  private:
   z_stream_s* stream_;
+  std::vector<std::uint8_t> scratch_;  // kept from piece to piece
 };
 
 // The two bytes that open a zlib stream of the default window at level 6.

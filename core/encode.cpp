@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "deflate.h"
@@ -16,7 +17,7 @@ constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0
 
 // Filtered rows are compressed in pieces of about this size, in parallel; each piece still
 // sees the 32 KiB before it, so the stream compresses almost as well as in one piece.
-constexpr std::size_t PIECE_BYTES = 1 << 20;
+constexpr std::size_t PIECE_BYTES = 1 << 18;
 
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
@@ -148,20 +149,22 @@ std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height,
 
   // Each piece filters its own rows, and the few before them that make its dictionary:
   // a row's filtering depends only on it and the unfiltered row above.
-  auto make_piece = [&](std::size_t i) {
-    const std::size_t first = std::min<std::size_t>(i * rows_per_piece, height);
-    const std::size_t end = std::min<std::size_t>(first + rows_per_piece, height);
-    const std::size_t from = first - std::min(first, dictionary_rows);
-    std::vector<std::uint8_t> filtered;
-    filtered.reserve((end - from) * filtered_row);
-    PngRowFilter filter(row_length, channels);
-    for (std::size_t y = from; y < end; ++y) {
-      filter.filter(y == 0 ? std::span<const std::uint8_t>() : row_at(y - 1), row_at(y), filtered);
-    }
-    const auto data = std::span<const std::uint8_t>(filtered).subspan((first - from) * filtered_row);
-    const auto dictionary = std::span<const std::uint8_t>(filtered).first((first - from) * filtered_row);
-    DeflatePieceCompressor compressor;
-    return Piece{compressor.compress(dictionary, data, i + 1 == pieces), adler32_of(data), data.size()};
+  auto make_worker = [&] {
+    return [&, filter = PngRowFilter(row_length, channels), filtered = std::vector<std::uint8_t>(),
+            compressor = std::make_shared<DeflatePieceCompressor>()](std::size_t i) mutable {
+      const std::size_t first = std::min<std::size_t>(i * rows_per_piece, height);
+      const std::size_t end = std::min<std::size_t>(first + rows_per_piece, height);
+      const std::size_t from = first - std::min(first, dictionary_rows);
+      filtered.clear();
+      for (std::size_t y = from; y < end; ++y) {
+        filter.filter(y == 0 ? std::span<const std::uint8_t>() : row_at(y - 1), row_at(y), filtered);
+      }
+      const auto all = std::span<const std::uint8_t>(filtered);
+      const std::size_t split = (first - from) * filtered_row;
+      const auto data = all.subspan(split);
+      return Piece{compressor->compress(all.first(split), data, i + 1 == pieces), adler32_of(data),
+                   data.size()};
+    };
   };
 
   std::vector<std::uint8_t> out(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
@@ -184,7 +187,7 @@ std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height,
   out.insert(out.end(), std::begin(ZLIB_HEADER), std::end(ZLIB_HEADER));
   std::uint32_t crc = crc32_of(std::span(out).subspan(type_at));
   std::uint32_t adler = 1;
-  run_ordered(pieces, make_piece, [&](Piece piece) {
+  run_ordered(pieces, make_worker, [&](Piece piece) {
     crc = crc32_of(piece.deflated, crc);
     adler = adler32_join(adler, piece.adler, piece.length);
     out.insert(out.end(), piece.deflated.begin(), piece.deflated.end());

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "deflate.h"
@@ -56,49 +57,83 @@ constexpr std::size_t MIN_RUN = 4;
 constexpr std::size_t MAX_RUN = 127;
 constexpr std::size_t MAX_LITERAL = 128;
 
-// The stored bytes of one block: ZIP-compressed when that is strictly shorter, else raw.
-std::vector<std::uint8_t> exr_block(std::uint32_t width, std::uint32_t first, std::uint32_t lines,
-                                    std::span<const std::uint16_t> halves) {
-  const std::size_t row_bytes = std::size_t{width} * 6;
-  std::vector<std::uint8_t> raw(lines * row_bytes);
-  for (std::uint32_t line = 0; line < lines; ++line) {
-    const std::uint16_t* pixels = halves.data() + (std::size_t{first} + line) * width * 3;
-    std::uint8_t* out = raw.data() + line * row_bytes;
-    for (int plane = 0; plane < 3; ++plane) {  // B, G, R: the channels in name order
-      const int channel = 2 - plane;
-      for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint16_t h = pixels[std::size_t{x} * 3 + channel];
-        *out++ = static_cast<std::uint8_t>(h);
-        *out++ = static_cast<std::uint8_t>(h >> 8);
+// Writes the ZIP blocks of one image; one per thread, its buffers kept from block to block.
+class ExrBlockWriter {
+ public:
+  ExrBlockWriter(std::uint32_t width, std::uint32_t height, std::span<const std::uint16_t> halves)
+      : width_(width), height_(height), halves_(halves) {}
+
+  // The stored bytes of block i: ZIP-compressed when that is strictly shorter, else raw.
+  std::vector<std::uint8_t> operator()(std::size_t i) {
+    const auto first = static_cast<std::uint32_t>(i * EXR_BLOCK_LINES);
+    const std::uint32_t lines = std::min(EXR_BLOCK_LINES, height_ - first);
+    const std::size_t n = std::size_t{lines} * width_ * 6;
+    // The raw block is little-endian halves, so its even bytes are the low bytes and its odd
+    // bytes the high ones: the reordered copy is all low bytes, then all high bytes.
+    shuffled_.resize(n);
+    std::size_t at = 0;
+    for_each_half(first, lines, [&](std::uint16_t h) {
+      shuffled_[at] = static_cast<std::uint8_t>(h);
+      shuffled_[n / 2 + at] = static_cast<std::uint8_t>(h >> 8);
+      ++at;
+    });
+    // Each byte as the difference to the previous one: smooth pictures give runs near 128.
+    std::uint8_t previous = n ? shuffled_[0] : 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      const std::uint8_t value = shuffled_[k];
+      shuffled_[k] = static_cast<std::uint8_t>(value - previous + 128);
+      previous = value;
+    }
+    // Room for one byte less than the raw block: a stream that does not fit is not shorter.
+    // Left uninitialised, its pages count only once written.
+    if (compressed_capacity_ < n) {
+      compressed_ = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+      compressed_capacity_ = n;
+    }
+    const std::size_t length = compressor_.compress_into(shuffled_, std::span(compressed_.get(), n - 1));
+    if (length > 0) return std::vector<std::uint8_t>(compressed_.get(), compressed_.get() + length);
+    std::vector<std::uint8_t> raw;
+    raw.reserve(n);
+    for_each_half(first, lines, [&](std::uint16_t h) {
+      raw.push_back(static_cast<std::uint8_t>(h));
+      raw.push_back(static_cast<std::uint8_t>(h >> 8));
+    });
+    return raw;
+  }
+
+ private:
+  // The block's halves in file order: for each line, all B, then all G, then all R.
+  template <typename Visit>
+  void for_each_half(std::uint32_t first, std::uint32_t lines, Visit visit) const {
+    for (std::uint32_t line = 0; line < lines; ++line) {
+      const std::uint16_t* pixels = halves_.data() + (std::size_t{first} + line) * width_ * 3;
+      for (int channel = 2; channel >= 0; --channel) {
+        for (std::uint32_t x = 0; x < width_; ++x) visit(pixels[std::size_t{x} * 3 + channel]);
       }
     }
   }
-  // Even bytes to the first half, odd to the second, then each byte as the difference to the
-  // previous one: low and high bytes of neighbouring halves then compress far better.
-  const std::size_t n = raw.size();
-  const std::size_t half = (n + 1) / 2;
-  std::vector<std::uint8_t> shuffled(n);
-  for (std::size_t i = 0; i < n; ++i) shuffled[(i & 1) ? half + i / 2 : i / 2] = raw[i];
-  std::uint8_t previous = n ? shuffled[0] : 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const std::uint8_t value = shuffled[i];
-    shuffled[i] = static_cast<std::uint8_t>(value - previous + 128);
-    previous = value;
-  }
-  ZlibCompressor compressor;
-  std::vector<std::uint8_t> compressed = compressor.compress(shuffled);
-  return compressed.size() < raw.size() ? compressed : raw;
-}
+
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::span<const std::uint16_t> halves_;
+  ZlibCompressor compressor_;
+  std::vector<std::uint8_t> shuffled_;
+  std::unique_ptr<std::uint8_t[]> compressed_;
+  std::size_t compressed_capacity_ = 0;
+};
 
 }  // namespace
 
 float f32_from_half(std::uint16_t half) {
-  const float sign = (half & 0x8000) ? -1.0f : 1.0f;
-  const int exponent = (half >> 10) & 0x1F;
-  const int mantissa = half & 0x3FF;
-  if (exponent == 0) return sign * std::ldexp(static_cast<float>(mantissa), -24);
-  if (exponent == 31) return mantissa == 0 ? sign * INFINITY : NAN;
-  return sign * std::ldexp(1.0f + mantissa / 1024.0f, exponent - 15);
+  const std::uint32_t sign = std::uint32_t{half & 0x8000u} << 16;
+  const std::uint32_t exponent = (half >> 10) & 0x1Fu;
+  const std::uint32_t mantissa = half & 0x3FFu;
+  if (exponent == 0) {  // zero or subnormal: mantissa * 2^-24, exact in f32
+    const float magnitude = static_cast<float>(mantissa) * 0x1p-24f;
+    return sign ? -magnitude : magnitude;
+  }
+  if (exponent == 31) return std::bit_cast<float>(sign | 0x7F800000u | (mantissa << 13));
+  return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
 }
 
 std::array<std::uint8_t, 4> rgbe_of(float r, float g, float b) {
@@ -108,10 +143,10 @@ std::array<std::uint8_t, 4> rgbe_of(float r, float g, float b) {
   }
   const float m = std::max({rgb[0], rgb[1], rgb[2]});
   if (m < 1e-32f) return {0, 0, 0, 0};
-  int binary_exponent = 0;
-  std::frexp(m, &binary_exponent);  // m = f * 2^binary_exponent, f in [0.5, 1)
-  const int e = binary_exponent - 1;  // floor(log2(m))
-  const float f = std::ldexp(256.0f, -(e + 1));
+  // m is a normal f32 here, so floor(log2(m)) is its unbiased exponent, and
+  // 256 / 2^(e + 1) = 2^(7 - e) is built from bits, exactly.
+  const int e = static_cast<int>((std::bit_cast<std::uint32_t>(m) >> 23) & 0xFFu) - 127;
+  const float f = std::bit_cast<float>(static_cast<std::uint32_t>(7 - e + 127) << 23);
   std::array<std::uint8_t, 4> out{};
   for (int c = 0; c < 3; ++c) {
     out[c] = static_cast<std::uint8_t>(std::clamp(rgb[c] * f, 0.0f, 255.0f));
@@ -217,12 +252,9 @@ std::vector<std::uint8_t> write_exr(std::uint32_t width, std::uint32_t height,
   // capacity is only address space until it is written.
   out.reserve(out.size() + blocks * 8 + std::size_t{width} * height * 6);
 
-  auto make_block = [&](std::size_t i) {
-    const auto first = static_cast<std::uint32_t>(i * EXR_BLOCK_LINES);
-    return exr_block(width, first, std::min(EXR_BLOCK_LINES, height - first), halves);
-  };
+  auto make_worker = [&] { return ExrBlockWriter(width, height, halves); };
   std::size_t block = 0;
-  run_ordered(blocks, make_block, [&](std::vector<std::uint8_t> data) {
+  run_ordered(blocks, make_worker, [&](std::vector<std::uint8_t> data) {
     put_le(out, table_at + 8 * block, static_cast<std::uint64_t>(out.size()));
     put_le(out, static_cast<std::int32_t>(block * EXR_BLOCK_LINES));
     put_le(out, static_cast<std::int32_t>(data.size()));

@@ -6,31 +6,37 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace caelumix {
 
-// Runs make(0) ... make(count - 1) on worker threads and hands each result to take() on the
-// calling thread, strictly in index order. Only a small window of results is alive at a time,
-// so memory stays bounded however many items there are. The workers end before it returns,
-// and the output cannot depend on the number of threads: each item is a pure function of i.
-template <typename Make, typename Take>
-void run_ordered(std::size_t count, Make make, Take take) {
-  using Result = decltype(make(std::size_t{0}));
+// Computes items 0 ... count - 1 on worker threads and hands each result to take() on the
+// calling thread, strictly in index order. make_worker() is called once on each thread and
+// returns that thread's worker, work(i) -> result, which may keep scratch buffers from item to
+// item. Only a small window of items is alive at a time, so memory stays bounded however many
+// there are. The threads end before it returns, and the output cannot depend on their number:
+// each result must be a pure function of i.
+template <typename MakeWorker, typename Take>
+void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
+  using Worker = decltype(make_worker());
+  using Result = decltype(std::declval<Worker&>()(std::size_t{0}));
   const std::size_t threads =
       std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
   if (threads <= 1) {
-    for (std::size_t i = 0; i < count; ++i) take(make(i));
+    Worker work = make_worker();
+    for (std::size_t i = 0; i < count; ++i) take(work(i));
     return;
   }
-  const std::size_t window = 2 * threads;
+  const std::size_t window = threads + 2;  // items started and not yet taken
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::optional<Result>> ready(count);
   std::size_t next = 0;
   std::size_t taken = 0;
 
-  auto work = [&] {
+  auto run_worker = [&] {
+    Worker work = make_worker();
     for (;;) {
       std::size_t i;
       {
@@ -39,7 +45,7 @@ void run_ordered(std::size_t count, Make make, Take take) {
         if (next >= count) return;
         i = next++;
       }
-      Result result = make(i);
+      Result result = work(i);
       {
         std::lock_guard lock(mutex);
         ready[i].emplace(std::move(result));
@@ -49,7 +55,7 @@ void run_ordered(std::size_t count, Make make, Take take) {
   };
   std::vector<std::jthread> workers;
   workers.reserve(threads);
-  for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(run_worker);
 
   for (std::size_t i = 0; i < count; ++i) {
     std::optional<Result> result;
