@@ -52,14 +52,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- the picture: a sky with a horizon, soft clouds, a sun and render noise ----
 
-float hash01(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  x ^= x >> 16;
-  return (x >> 8) * 0x1p-24f;
-}
+// Any well-mixed hash serves for the picture's noise; the dither's own is at hand.
+float hash01(std::uint32_t x) { return dither_hash(x); }
 
 // Smooth value noise on a lattice of the given cell size.
 float value_noise(float x, float y, std::uint32_t seed) {
