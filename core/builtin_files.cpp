@@ -819,7 +819,7 @@ layer gradient {
 }
 
 layer sun {
-  toward 120 35
+  toward 110 18
   size 1
   softness 0.3
   glow 0.35 12
@@ -828,7 +828,7 @@ layer sun {
 }
 
 layer planet {
-  toward -30 22
+  toward -14 26
   size 16
   axis -20 70
   surface gas
@@ -860,8 +860,8 @@ layer terrain {
   dunes 120 0.5
   basin 2000 0.4
   eye 4
-  low #6a3a8a
-  high #a070c0
+  low #5a2a7a
+  high #b080d0
   cliff #4a2a60
   cliffs 40
   grain 0.3
@@ -918,7 +918,7 @@ layer sun {
 }
 
 layer planet {
-  toward -12 10
+  toward -12 15
   size 9
   axis 0 80
   surface rock
@@ -1134,14 +1134,14 @@ layer planet {
   axis 10 75
   surface gas
   detail 7
-  low #b07a4a
-  high #f0dcb8
+  low #9a5a34
+  high #f4e4c8
   atmosphere 0.05 #f0c890
 }
 
 layer planet {
-  toward 25 18
-  size 4
+  toward 25 16
+  size 5
   axis 0 80
   surface ice
   detail 6
@@ -1295,8 +1295,8 @@ layer nebula {
 layer stars {
   density 1.5
   size 0.16
-  brightness 10
-  spikes 0.4
+  brightness 6
+  spikes 0.12
   seed 11
   warm #fff0d0
   cool #d0f0ff
