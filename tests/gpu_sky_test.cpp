@@ -165,18 +165,13 @@ double seconds(const std::function<void()>& work) {
 TEST(SkyShader, BuildsAndReportsItsCompileTime) {
   CAELUMIX_REQUIRE_GPU();
   // Not a timing test: the figures go to the log for whoever tunes the shader's size. On the
-  // OpenGL back ends llvmpipe compiles the program at its first dispatch (and again for each new
-  // kind of target texture: a side that is a power of two or not), so those are timed too.
-  std::vector<Rgb> probed;
+  // OpenGL back ends llvmpipe compiles the program again at its first dispatch (and once more
+  // for each new kind of target: width and height each a power of two or not), so that is
+  // timed too.
   FacePixels face;
-  double probe = seconds([&] { probed = probe_sky(sky_input({}), {{0, 0, 1}}); });
-  double render = seconds([&] { face = render_sky_face(sky_input({}), 0, 8); });
-  const auto& t = test::sky_build_times();
-  std::fprintf(stderr,
-               "sky.wgsl: renderer %.3f s, probe_main %.3f s; "
-               "first dispatch of probe_main %.3f s, of render_main %.3f s\n",
-               t.renderer, t.probe_pipeline, probe, render);
-  EXPECT_EQ(probed.size(), 1u);
+  double first = seconds([&] { face = render_sky_face(sky_input({}), 0, 8); });
+  std::fprintf(stderr, "sky.wgsl: renderer made in %.3f s; first dispatch of render_main %.3f s\n",
+               test::sky_build_seconds(), first);
   EXPECT_EQ(face.size(), 64u);
 }
 
@@ -269,7 +264,7 @@ TEST(SkyShader, GradientStopsHoldOutsideAndStepAtSharedPositions) {
     SCOPED_TRACE(k.name);
     auto got = probe_sky(sky_input({gradient({0, 1, 0}, k.stops)}), {toward_t(k.t)});
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(near(got[0], k.want, 1e-4f));
+    EXPECT_TRUE(near(got[0], k.want));
   }
 }
 
@@ -282,9 +277,9 @@ TEST(SkyShader, TurnRowsCarryWorldDirectionsIntoTheBox) {
   input.params.turn2 = v4(-1, 0, 0);
   auto got = probe_sky(input, {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}});
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_TRUE(near(got[0], {1, 1, 1}, 1e-4f));
-  EXPECT_TRUE(near(got[1], {0, 0, 0}, 1e-4f));
-  EXPECT_TRUE(near(got[2], {0.125f, 0.125f, 0.125f}, 1e-4f));
+  EXPECT_TRUE(near(got[0], {1, 1, 1}));
+  EXPECT_TRUE(near(got[1], {0, 0, 0}));
+  EXPECT_TRUE(near(got[2], {0.125f, 0.125f, 0.125f}));
 }
 
 TEST(SkyShader, LightShapesCoverTheirAngles) {
@@ -351,8 +346,8 @@ TEST(SkyShader, BandsCoverTheirRingAndFloor) {
   const Rgb want_ring[] = {c, c, none, none, none};
   const Rgb want_floor[] = {c, c, none, c, c};
   for (size_t i = 0; i < dirs.size(); ++i) {
-    EXPECT_TRUE(near(a[i], want_ring[i], 1e-4f)) << "ring, probe " << i;
-    EXPECT_TRUE(near(b[i], want_floor[i], 1e-4f)) << "floor, probe " << i;
+    EXPECT_TRUE(near(a[i], want_ring[i])) << "ring, probe " << i;
+    EXPECT_TRUE(near(b[i], want_floor[i])) << "floor, probe " << i;
   }
 }
 
@@ -365,7 +360,7 @@ TEST(SkyShader, NoiseWithoutContrastOrOctavesIsTheOklabMiddle) {
     auto got = probe_sky(
         sky_input({noise(3, detail, contrast, low, high, {308.9f, 870.4f, 729.1f})}), dirs);
     ASSERT_EQ(got.size(), dirs.size());
-    for (const Rgb& g : got) EXPECT_TRUE(near(g, middle, 1e-4f)) << "detail " << detail;
+    for (const Rgb& g : got) EXPECT_TRUE(near(g, middle)) << "detail " << detail;
   }
   // With contrast the pattern moves between the two colours and reaches both at high contrast.
   std::vector<Rgb> many;
@@ -374,8 +369,8 @@ TEST(SkyShader, NoiseWithoutContrastOrOctavesIsTheOklabMiddle) {
   ASSERT_EQ(varied.size(), many.size());
   bool saw_low = false, saw_high = false;
   for (const Rgb& g : varied) {
-    saw_low = saw_low || near(g, low, 1e-4f);
-    saw_high = saw_high || near(g, high, 1e-4f);
+    saw_low = saw_low || near(g, low);
+    saw_high = saw_high || near(g, high);
   }
   EXPECT_TRUE(saw_low && saw_high);
 }
@@ -417,12 +412,12 @@ TEST(SkyShader, BlendModesAndHiddenOrEmptyLayers) {
     SCOPED_TRACE(k.name);
     auto got = probe_sky(sky_input(k.layers), {{0, 0, 1}});
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(near(got[0], k.want, 1e-5f));
+    EXPECT_TRUE(near(got[0], k.want));
   }
   // Records past the layer count are not drawn.
   auto input = sky_input({flat(base), flat(top)});
   input.params.info.x = 1;
-  EXPECT_TRUE(near(probe_sky(input, {{0, 0, 1}})[0], base, 1e-5f));
+  EXPECT_TRUE(near(probe_sky(input, {{0, 0, 1}})[0], base));
 }
 
 TEST(SkyShader, SunsHideBehindSurfacesButLightsDoNot) {
@@ -432,8 +427,8 @@ TEST(SkyShader, SunsHideBehindSurfacesButLightsDoNot) {
   sun.kind = 6;
   auto got = probe_sky(sky_input({sun}), {{0, 0, 1}, {0, 1, 0}});
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_TRUE(near(got[0], {1, 1, 1}, 1e-5f));
-  EXPECT_TRUE(near(got[1], {0, 0, 0}, 1e-5f));
+  EXPECT_TRUE(near(got[0], {1, 1, 1}));
+  EXPECT_TRUE(near(got[1], {0, 0, 0}));
 }
 
 std::vector<GpuLayer> far_layers() {
@@ -642,7 +637,7 @@ TEST(SkyShader, CrunchDitherSpreadsAGreyBetweenItsNeighbours) {
   ASSERT_EQ(face.size(), size_t(side) * side);
   int dark = 0, light = 0;
   for (const Rgb& p : face) {
-    if (near(p, {0, 0, 0}, 1e-4f)) ++dark;
+    if (near(p, {0, 0, 0})) ++dark;
     if (near(p, {0.125f, 0.125f, 0.125f}, 1e-3f)) ++light;
   }
   EXPECT_EQ(dark, 32);

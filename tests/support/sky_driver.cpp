@@ -9,7 +9,6 @@
 #include "gpu_fixture.h"
 #include "hdr.h"
 #include "renderer_fixture.h"
-#include "shaders.h"
 
 namespace caelumix::test {
 
@@ -17,10 +16,8 @@ namespace {
 
 struct SkyPipelines {
   wgpu::ComputePipeline render;
-  wgpu::ComputePipeline probe;
   wgpu::Buffer heights;
-  SkyBuildTimes times;
-  std::string error;
+  double build_seconds = 0;
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -32,30 +29,17 @@ const SkyPipelines& pipelines() {
   // and render_main come from the process's Renderer, so they compile once for both.
   static const SkyPipelines* made = [] {
     auto* p = new SkyPipelines;
-    const GpuContext& gpu = shared_gpu();
     auto t0 = std::chrono::steady_clock::now();
     const Renderer& renderer = shared_renderer();
-    p->times.renderer = seconds_since(t0);
+    p->build_seconds = seconds_since(t0);
     p->render = renderer.render_pipeline;
     p->heights = renderer.heights;
-    auto checked = check_gpu_errors(gpu, [&] {
-      t0 = std::chrono::steady_clock::now();
-      p->probe =
-          wgpu::create_compute_pipeline(gpu.device, "probe_main", renderer.sky, "probe_main");
-      p->times.probe_pipeline = seconds_since(t0);
-    });
-    if (!checked.ok()) p->error = checked.error();
     return p;
   }();
   return *made;
 }
 
-bool ready() {
-  if (!have_gpu()) return false;
-  const SkyPipelines& p = pipelines();
-  if (!p.error.empty()) ADD_FAILURE() << "sky.wgsl: " << p.error;
-  return p.error.empty();
-}
+bool ready() { return have_gpu() && pipelines().render; }
 
 wgpu::Buffer layers_buffer(const GpuContext& gpu, const SkyInput& input) {
   std::vector<GpuLayer> records(LAYER_RECORDS);
@@ -81,13 +65,13 @@ void dispatch(const wgpu::CommandEncoder& encoder, const wgpu::ComputePipeline& 
   wgpuComputePassEncoderEnd(pass.get());
 }
 
-FacePixels render(const SkyInput& input, GpuParams params, uint32_t width, uint32_t height) {
+// Draws one pass per entry of `passes` into one width x height texture, each pass over the rows
+// from its extra.z up to its info.w, and reads the texture back.
+FacePixels render_passes(const SkyInput& input, const std::vector<GpuParams>& passes,
+                         uint32_t width, uint32_t height) {
   if (!ready()) return {};
   const GpuContext& gpu = shared_gpu();
   const SkyPipelines& p = pipelines();
-  params.info.z = width;
-  params.info.w = height;
-  const uint32_t rows = params.extra.z < height ? height - params.extra.z : 0;
   const uint32_t row_bytes = wgpu::aligned_bytes_per_row(width, 8);
   const size_t size = size_t(row_bytes) * height;
   wgpu::Buffer readback;
@@ -96,18 +80,21 @@ FacePixels render(const SkyInput& input, GpuParams params, uint32_t width, uint3
         wgpu::create_texture_2d(gpu.device, "face", width, height, WGPUTextureFormat_RGBA16Float,
                                 WGPUTextureUsage_StorageBinding | WGPUTextureUsage_CopySrc);
     auto view = wgpu::create_view(texture, "face");
-    auto params_buffer = wgpu::create_buffer_with_data(
-        gpu.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
     auto layers = layers_buffer(gpu, input);
     auto palette = palette_buffer(gpu, input);
     readback = wgpu::create_buffer(gpu.device, "face readback", size,
                                    WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-    auto group = wgpu::create_bind_group(
-        gpu.device, "face", wgpu::bind_group_layout(p.render, 0),
-        {wgpu::bind(0, params_buffer), wgpu::bind(1, layers), wgpu::bind(2, view),
-         wgpu::bind(5, p.heights), wgpu::bind(9, palette)});
     auto encoder = wgpu::create_command_encoder(gpu.device, "sky test");
-    if (rows > 0) dispatch(encoder, p.render, group, (width + 7) / 8, (rows + 7) / 8);
+    for (const GpuParams& params : passes) {
+      const uint32_t rows = params.extra.z < params.info.w ? params.info.w - params.extra.z : 0;
+      auto params_buffer = wgpu::create_buffer_with_data(
+          gpu.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
+      auto group = wgpu::create_bind_group(
+          gpu.device, "face", wgpu::bind_group_layout(p.render, 0),
+          {wgpu::bind(0, params_buffer), wgpu::bind(1, layers), wgpu::bind(2, view),
+           wgpu::bind(5, p.heights), wgpu::bind(9, palette)});
+      if (rows > 0) dispatch(encoder, p.render, group, (params.info.z + 7) / 8, (rows + 7) / 8);
+    }
     wgpu::copy_texture_to_buffer(encoder, texture, readback, width, height, row_bytes);
     wgpu::submit(gpu.queue, wgpu::finish(encoder, "sky test"));
   });
@@ -128,6 +115,12 @@ FacePixels render(const SkyInput& input, GpuParams params, uint32_t width, uint3
   }
   wgpuBufferUnmap(readback.get());
   return pixels;
+}
+
+FacePixels render(const SkyInput& input, GpuParams params, uint32_t width, uint32_t height) {
+  params.info.z = width;
+  params.info.w = height;
+  return render_passes(input, {params}, width, height);
 }
 
 }  // namespace
@@ -155,7 +148,7 @@ SkyInput sky_input(std::vector<GpuLayer> layers) {
   return input;
 }
 
-const SkyBuildTimes& sky_build_times() { return pipelines().times; }
+double sky_build_seconds() { return pipelines().build_seconds; }
 
 FacePixels render_sky_face(const SkyInput& input, uint32_t face, uint32_t side, uint32_t samples,
                            uint32_t first_row) {
@@ -180,43 +173,31 @@ FacePixels render_sky_picture(const SkyInput& input, uint32_t width, uint32_t he
 
 std::vector<std::array<float, 3>> probe_sky(const SkyInput& input,
                                             const std::vector<std::array<float, 3>>& directions) {
-  if (!ready() || directions.empty()) return {};
-  const GpuContext& gpu = shared_gpu();
-  const SkyPipelines& p = pipelines();
-  std::vector<Vec4f> in;
-  for (const auto& d : directions) in.push_back({d[0], d[1], d[2], 0});
-  const size_t size = in.size() * sizeof(Vec4f);
-  wgpu::Buffer readback;
-  auto recorded = check_gpu_errors(gpu, [&] {
-    auto params_buffer = wgpu::create_buffer_with_data(
-        gpu.device, "params", WGPUBufferUsage_Uniform, &input.params, sizeof input.params);
-    auto layers = layers_buffer(gpu, input);
-    auto probe_in = wgpu::create_buffer_with_data(gpu.device, "probe in", WGPUBufferUsage_Storage,
-                                                  in.data(), size);
-    auto probe_out = wgpu::create_buffer(gpu.device, "probe out", size,
-                                         WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc);
-    readback = wgpu::create_buffer(gpu.device, "probe readback", size,
-                                   WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-    auto group = wgpu::create_bind_group(
-        gpu.device, "probe", wgpu::bind_group_layout(p.probe, 0),
-        {wgpu::bind(0, params_buffer), wgpu::bind(1, layers), wgpu::bind(3, probe_in),
-         wgpu::bind(4, probe_out), wgpu::bind(5, p.heights)});
-    auto encoder = wgpu::create_command_encoder(gpu.device, "probe");
-    dispatch(encoder, p.probe, group, static_cast<uint32_t>((in.size() + 63) / 64), 1);
-    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), probe_out.get(), 0, readback.get(), 0,
-                                         size);
-    wgpu::submit(gpu.queue, wgpu::finish(encoder, "probe"));
-  });
-  if (!recorded.ok()) {
-    ADD_FAILURE() << "probe_main: " << recorded.error();
-    return {};
+  if (directions.empty()) return {};
+  // Row i of a one-pixel-wide camera picture whose right and up are zero looks exactly along
+  // directions[i]; each row is its own pass. The picture's height is a power of two so that
+  // llvmpipe reuses the program it built for square power-of-two faces.
+  const uint32_t n = static_cast<uint32_t>(directions.size());
+  uint32_t height = 1;
+  while (height < n) height *= 2;
+  std::vector<GpuParams> passes;
+  for (uint32_t i = 0; i < n; ++i) {
+    GpuParams params = input.params;
+    params.forward = {directions[i][0], directions[i][1], directions[i][2], 0};
+    params.right = {};
+    params.up = {};
+    params.view = {1, 1, 0, 0};
+    params.info.z = 1;
+    params.info.w = i + 1;
+    params.extra.x = 1;
+    params.extra.y = 0;
+    params.extra.z = i;
+    passes.push_back(params);
   }
-  const auto* out = static_cast<const Vec4f*>(map_and_wait(readback, size));
-  if (!out) return {};
-  std::vector<std::array<float, 3>> colours;
-  for (size_t i = 0; i < in.size(); ++i) colours.push_back({out[i].x, out[i].y, out[i].z});
-  wgpuBufferUnmap(readback.get());
-  return colours;
+  FacePixels rows = render_passes(input, passes, 1, height);
+  if (rows.size() < n) return {};
+  rows.resize(n);
+  return rows;
 }
 
 }  // namespace caelumix::test

@@ -1,9 +1,10 @@
 #pragma once
-// Drives the sky shader directly from hand-made records, for tests of the shader itself:
-// a picture from `render_main` and colours toward chosen directions from `probe_main`.
-// The sky module and render_main are the process's shared Renderer's (renderer_fixture.h), so
-// they compile once per process however a test program mixes the two; probe_main is built
-// from the same module once.
+// Drives the sky shader's render_main directly from hand-made records, for tests of the shader
+// itself: pictures in any mode, and colours toward chosen directions.
+// The pipeline is the process's shared Renderer's (renderer_fixture.h), so it compiles once per
+// process however a test program mixes the two. probe_main is not used: on llvmpipe a second
+// pipeline of the whole sky costs as much again (tens of seconds), and a one-pixel camera
+// picture looks along any direction as exactly.
 
 #include <array>
 #include <cstdint>
@@ -30,13 +31,9 @@ GpuParams plain_params();
 // `input` with `info.x` set to its number of layers.
 SkyInput sky_input(std::vector<GpuLayer> layers);
 
-// Build times in this process, in seconds: the shared Renderer (both modules, four pipelines;
-// zero when something made it earlier) and the probe pipeline.
-struct SkyBuildTimes {
-  double renderer = 0;
-  double probe_pipeline = 0;
-};
-const SkyBuildTimes& sky_build_times();
+// Seconds it took to make the shared Renderer (both modules, four pipelines) when this driver
+// first needed it; about 0 when something else made it first.
+double sky_build_seconds();
 
 // One export face (mode 2) of `side` pixels a side with `samples` a side, rows `first_row` on
 // drawn as one band (the rest stay at the texture's zero). Records a test failure and returns
@@ -49,7 +46,8 @@ std::array<FacePixels, 6> render_sky_faces(const SkyInput& input, uint32_t side,
 // Any mode: `params` as given, apart from the picture's size (info.z, info.w) and first row.
 FacePixels render_sky_picture(const SkyInput& input, uint32_t width, uint32_t height);
 
-// eval toward each direction (world space, need not be unit length).
+// The box's colour toward each direction (world space, need not be unit length), read back as
+// half floats like every picture.
 std::vector<std::array<float, 3>> probe_sky(const SkyInput& input,
                                             const std::vector<std::array<float, 3>>& directions);
 
