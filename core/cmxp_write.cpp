@@ -1,4 +1,5 @@
 #include "cmxp.h"
+#include "cmxp_lines.h"
 #include "cmxp_ops.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ constexpr float ANY_LO = -std::numeric_limits<float>::max();
 constexpr float ANY_HI = std::numeric_limits<float>::max();
 
 // A copy of the preset with everything the reader would refuse made readable: a name
-// without line breaks ("Untitled" when blank), comments split at line breaks, values
+// without line feeds ("Untitled" when blank), comments split at line feeds, values
 // pulled into their ranges, and no more layers or stops than a read preset holds (the
 // renderer draws no more either). A preset read from text comes out unchanged.
 Preset fitted(const Preset& preset) {
@@ -23,11 +24,16 @@ Preset fitted(const Preset& preset) {
   p.name = std::string(trim_space(name));
   if (p.name.empty()) p.name = "Untitled";
 
+  // Leading blanks of a comment read back; trailing ones would be trimmed away.
+  auto add_comment = [&](std::string_view line) {
+    while (std::size_t n = space_before(line, line.size())) line.remove_suffix(n);
+    p.comments.emplace_back(line);
+  };
   for (const std::string& comment : preset.comments) {
     std::string_view rest = comment;
     for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
-      p.comments.emplace_back(rest.substr(0, nl));
-    p.comments.emplace_back(rest);
+      add_comment(rest.substr(0, nl));
+    add_comment(rest);
   }
 
   p.seed = preset.seed;
