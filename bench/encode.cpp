@@ -5,6 +5,7 @@
 //   bench_encode              the strips of a 1024 and a 4096 face
 //   bench_encode 256 1024     the strips of the faces given
 //   bench_encode --ours 4096  our writers only, without the references
+//   bench_encode --write DIR 256  also saves our four files into DIR, to look at
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -280,7 +281,12 @@ void print_row(const char* format, const char* writer, const Run& run, std::size
   std::printf("\n");
 }
 
-void bench_side(std::uint32_t side, bool references) {
+void save(const std::string& folder, const std::string& name, const Bytes& bytes) {
+  std::ofstream(folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void bench_side(std::uint32_t side, bool references, const std::string& folder) {
   const std::uint32_t width = 6 * side, height = side;
   std::printf("\nstrip %u x %u (face %u), %u threads available\n", width, height, side,
               std::thread::hardware_concurrency());
@@ -301,6 +307,13 @@ void bench_side(std::uint32_t side, bool references) {
   const auto& rgbm_bytes = std::get<Bytes>(rgbm.pixels);
   const auto& halves = std::get<std::vector<std::uint16_t>>(half.pixels);
 
+  if (!folder.empty()) {
+    const std::string stem = "strip-" + std::to_string(side);
+    save(folder, stem + ".png", encode_png(width, height, 3, rgb_bytes));
+    save(folder, stem + "-rgbm.png", encode_png(width, height, 4, rgbm_bytes));
+    save(folder, stem + ".hdr", write_hdr(width, height, halves));
+    save(folder, stem + ".exr", write_exr(width, height, halves));
+  }
   std::printf("  %-12s %-22s %8s %8s %8s %10s %9s   %s\n", "format", "writer", "wall s", "cpu s",
               "in MB/s", "out MB", "peak MB", "time and size against the reference");
 
@@ -363,9 +376,12 @@ void bench_side(std::uint32_t side, bool references) {
 int main(int argc, char** argv) {
   std::vector<std::uint32_t> sides;
   bool references = true;
+  std::string folder;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--ours") {
       references = false;
+    } else if (std::string(argv[i]) == "--write" && i + 1 < argc) {
+      folder = argv[++i];
     } else {
       sides.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 10)));
     }
@@ -373,6 +389,6 @@ int main(int argc, char** argv) {
   if (sides.empty()) sides = {1024, 4096};
   std::printf("in MB/s: the strip's buffer in megabytes a second; peak MB: resident memory added during\n"
               "the call (the input is already resident); ratios: ours / the reference's.\n");
-  for (std::uint32_t side : sides) bench_side(side, references);
+  for (std::uint32_t side : sides) bench_side(side, references, folder);
   return 0;
 }
