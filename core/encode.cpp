@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "deflate.h"
@@ -81,6 +80,59 @@ struct Piece {
   std::size_t length = 0;  // filtered bytes in this piece
 };
 
+std::size_t rows_per_piece(std::size_t row_length) {
+  return std::max<std::size_t>(1, PIECE_BYTES / (row_length + 1));
+}
+
+std::size_t piece_count(std::size_t row_length, std::size_t height) {
+  const std::size_t rows = rows_per_piece(row_length);
+  return std::max<std::size_t>(1, (height + rows - 1) / rows);
+}
+
+// Filters and compresses the pieces of one image; one per thread, its buffers kept from piece
+// to piece. Each piece also filters the few rows before it that make its dictionary: a row's
+// filtering depends only on it and the unfiltered row above.
+class PngPieceWriter {
+ public:
+  PngPieceWriter(std::span<const std::uint8_t> pixels, std::size_t row_length,
+                 std::uint32_t channels, std::size_t height)
+      : pixels_(pixels),
+        row_length_(row_length),
+        height_(height),
+        rows_(rows_per_piece(row_length)),
+        dictionary_rows_((DEFLATE_WINDOW + row_length) / (row_length + 1)),
+        filter_(row_length, channels) {}
+
+  Piece operator()(std::size_t i) {
+    const std::size_t first = std::min(i * rows_, height_);
+    const std::size_t end = std::min(first + rows_, height_);
+    const std::size_t from = first - std::min(first, dictionary_rows_);
+    filtered_.clear();
+    for (std::size_t y = from; y < end; ++y) {
+      filter_.filter(y == 0 ? std::span<const std::uint8_t>() : row(y - 1), row(y), filtered_);
+    }
+    const auto all = std::span<const std::uint8_t>(filtered_);
+    const auto dictionary = all.first((first - from) * (row_length_ + 1));
+    const auto data = all.subspan(dictionary.size());
+    const bool last = end == height_;
+    return Piece{compressor_.compress(dictionary, data, last), adler32_of(data), data.size()};
+  }
+
+ private:
+  std::span<const std::uint8_t> row(std::size_t y) const {
+    return pixels_.subspan(y * row_length_, row_length_);
+  }
+
+  std::span<const std::uint8_t> pixels_;
+  std::size_t row_length_;
+  std::size_t height_;
+  std::size_t rows_;
+  std::size_t dictionary_rows_;
+  PngRowFilter filter_;
+  DeflatePieceCompressor compressor_;
+  std::vector<std::uint8_t> filtered_;
+};
+
 }  // namespace
 
 const std::array<std::uint32_t, 256>& crc_table() {
@@ -142,30 +194,9 @@ std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height,
   check_equal(pixels.size(), row_length * height, "the pixels' size");
 
   const std::size_t filtered_row = row_length + 1;
-  const std::size_t rows_per_piece = std::max<std::size_t>(1, PIECE_BYTES / filtered_row);
-  const std::size_t dictionary_rows = (DEFLATE_WINDOW + filtered_row - 1) / filtered_row;
-  const std::size_t pieces = std::max<std::size_t>(1, (height + rows_per_piece - 1) / rows_per_piece);
-  auto row_at = [&](std::size_t y) { return pixels.subspan(y * row_length, row_length); };
+  const std::size_t pieces = piece_count(row_length, height);
 
-  // Each piece filters its own rows, and the few before them that make its dictionary:
-  // a row's filtering depends only on it and the unfiltered row above.
-  auto make_worker = [&] {
-    return [&, filter = PngRowFilter(row_length, channels), filtered = std::vector<std::uint8_t>(),
-            compressor = std::make_shared<DeflatePieceCompressor>()](std::size_t i) mutable {
-      const std::size_t first = std::min<std::size_t>(i * rows_per_piece, height);
-      const std::size_t end = std::min<std::size_t>(first + rows_per_piece, height);
-      const std::size_t from = first - std::min(first, dictionary_rows);
-      filtered.clear();
-      for (std::size_t y = from; y < end; ++y) {
-        filter.filter(y == 0 ? std::span<const std::uint8_t>() : row_at(y - 1), row_at(y), filtered);
-      }
-      const auto all = std::span<const std::uint8_t>(filtered);
-      const std::size_t split = (first - from) * filtered_row;
-      const auto data = all.subspan(split);
-      return Piece{compressor->compress(all.first(split), data, i + 1 == pieces), adler32_of(data),
-                   data.size()};
-    };
-  };
+  auto make_worker = [&] { return PngPieceWriter(pixels, row_length, channels, height); };
 
   std::vector<std::uint8_t> out(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE));
   // Capacity for the worst case is only address space: pages count once written.

@@ -119,9 +119,11 @@ TEST(EncodePng, WritesSignatureIhdrOneIdatAndIend) {
     EXPECT_EQ(chunks[0].data, ihdr);
     EXPECT_TRUE(chunks[2].data.empty());
   }
-  // A big image still has exactly one IDAT.
-  const auto big = encode_png(2000, 400, 3, image(2000, 400, 3, Content::random));
+  // A big image still has exactly one IDAT, one zlib stream that zlib inflates whole
+  // (its Adler-32 checked) though it was compressed in pieces.
+  const auto big = encode_png(2000, 400, 3, image(2000, 400, 3, Content::sky));
   EXPECT_EQ(chunks_of(big).size(), 3u);
+  for (int filter : row_filters(big, 6000, 400)) EXPECT_LE(filter, 4);
 }
 
 TEST(EncodePng, ChoosesEachRowsFilterByCost) {
