@@ -49,6 +49,7 @@ const FaultCase FAULTS[] = {
     {"\n\nCMXP 1\n", 3, "a .cmxp starts with `cmxp 1`"},
     {"# note\ncmxp 1\n", 1, "a .cmxp starts with `cmxp 1`"},
     {"cmxp 1 extra\n", 1, "a .cmxp starts with `cmxp 1`"},
+    {"cmxp 1\rname x\n", 1, "a .cmxp starts with `cmxp 1`"},  // a lone CR breaks no line
     {"\xef\xbb\xbf" "cmxp 1\n", 1, "a .cmxp starts with `cmxp 1`"},
     {"cmxp -1\n", 1, "`-1` is not a version number"},
     {"cmxp 99999999999999999999\n", 1, "`99999999999999999999` is not a version number"},
@@ -180,6 +181,26 @@ TEST(CmxpRead, HeaderAloneIsAnEmptyUntitledPreset) {
   EXPECT_EQ(read_ok("cmxp 1"), expected);
   EXPECT_EQ(read_ok("\n  cmxp\t+1  \n\n"), expected);
   EXPECT_EQ(read_ok("cmxp 01\r\n"), expected);
+}
+
+TEST(CmxpRead, WhiteSpaceIsTheUnicodeSet) {
+  // All but the line feed, which breaks lines.
+  const char* spaces[] = {"\t", "\v", "\f", "\r", " ", "\xc2\x85", "\xc2\xa0", "\xe1\x9a\x80",
+                          "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82", "\xe2\x80\x83", "\xe2\x80\x84",
+                          "\xe2\x80\x85", "\xe2\x80\x86", "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89",
+                          "\xe2\x80\x8a", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f",
+                          "\xe3\x80\x80"};
+  for (const char* space : spaces) {
+    const std::string sp = space;
+    Preset p = read_ok(sp + "cmxp" + sp + "1" + sp + "\nname" + sp + "a" + sp + sp + "b" + sp + "\n");
+    EXPECT_EQ(p.name, "a" + sp + sp + "b") << sp;
+  }
+  // Look-alikes that are not white space: zero width space, byte-order mark, U+180E.
+  for (const char* other : {"\xe2\x80\x8b", "\xef\xbb\xbf", "\xe1\xa0\x8e"}) {
+    ParseResult r = parse_preset(std::string("cmxp") + other + "1\n");
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r)) << other;
+    EXPECT_EQ(std::get<ParseError>(r).message, "a .cmxp starts with `cmxp 1`");
+  }
 }
 
 TEST(CmxpRead, CommentsNameAndTopLevelSettings) {
