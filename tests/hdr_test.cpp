@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "decoders.h"
 #include "hdr.h"
 #include "strip.h"
 #include "version.h"
@@ -167,6 +168,18 @@ TEST(WriteHdr, StbImageReadsBackTheRgbeValues) {
     }
     EXPECT_EQ(decoded[0], 0.0f);
     stbi_image_free(decoded);
+  }
+}
+
+TEST(WriteHdr, ImageMagickReadsTheFile) {
+  if (!test::tool_installed("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+  for (std::uint32_t width : {7u, 96u}) {  // flat and run-length scanlines
+    const auto file = write_hdr(width, 20, sky_halves(width, 20));
+    const auto path = test::write_temp_file("strip" + std::to_string(width) + ".hdr", file);
+    EXPECT_EQ(test::run_command("identify -regard-warnings '" + path.string() + "' >/dev/null"), 0);
+    // The check has teeth: a cut file fails it.
+    const auto cut = test::write_temp_file("cut.hdr", std::span(file).first(file.size() - 40));
+    EXPECT_NE(test::run_command("identify -regard-warnings '" + cut.string() + "' >/dev/null 2>&1"), 0);
   }
 }
 
