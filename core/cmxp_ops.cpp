@@ -22,25 +22,19 @@ struct Special {
 };
 
 // One operation of a kind: the field it sets (its type gives the argument form) and the
-// ranges of its one or two numbers. A `std::uint32_t` field is `detail` or `seed`.
+// ranges of its one or two numbers (ANY takes every finite number). A `std::uint32_t`
+// field is `detail` or `seed`.
 template <class T>
 struct Op {
   std::string_view keyword;
   std::variant<float T::*, Pair T::*, Color T::*, std::uint32_t T::*, bool T::*, Special<T>> field;
-  Bound first{};
-  Bound second{};
-  bool checked_first = false;
-  bool checked_second = false;
-
-  Op(std::string_view k, auto f) : keyword(k), field(f) {}
-  Op(std::string_view k, auto f, Bound a) : keyword(k), field(f), first(a), checked_first(true) {}
-  Op(std::string_view k, auto f, Bound a, Bound b)
-      : keyword(k), field(f), first(a), second(b), checked_first(true), checked_second(true) {}
+  Bound first = ANY;
+  Bound second = ANY;
 };
 
-// The bound as the range message names it: the keyword unless it has a name.
-Fault check(std::string_view keyword, const Bound& bound, bool checked, float x) {
-  if (!checked) return std::nullopt;
+// The range message names the keyword unless the bound has a name of its own.
+Fault check(std::string_view keyword, const Bound& bound, float x) {
+  if (bound.lo <= x && x <= bound.hi) return std::nullopt;
   return check_range(Bound{bound.name.empty() ? keyword : bound.name, bound.lo, bound.hi}, x);
 }
 
@@ -53,13 +47,13 @@ Fault apply(const Op<T>& op, Args args, T& record) {
         if constexpr (std::is_same_v<F, float T::*>) {
           float v = 0;
           if (Fault f = parse_numbers(kw, args, 1, &v)) return f;
-          if (Fault f = check(kw, op.first, op.checked_first, v)) return f;
+          if (Fault f = check(kw, op.first, v)) return f;
           record.*field = v;
         } else if constexpr (std::is_same_v<F, Pair T::*>) {
           Pair v{};
           if (Fault f = parse_numbers(kw, args, 2, v.data())) return f;
-          if (Fault f = check(kw, op.first, op.checked_first, v[0])) return f;
-          if (Fault f = check(kw, op.second, op.checked_second, v[1])) return f;
+          if (Fault f = check(kw, op.first, v[0])) return f;
+          if (Fault f = check(kw, op.second, v[1])) return f;
           record.*field = v;
         } else if constexpr (std::is_same_v<F, Color T::*>) {
           return parse_color(kw, args, record.*field);
@@ -469,7 +463,7 @@ Fault parse_operation(std::string_view keyword, Args args, Layer& layer) {
   if (keyword == "opacity") {
     float v = 0;
     if (Fault f = parse_numbers(keyword, args, 1, &v)) return f;
-    if (Fault f = check(keyword, OPACITY, true, v)) return f;
+    if (Fault f = check(keyword, OPACITY, v)) return f;
     layer.opacity = v;
     return std::nullopt;
   }
