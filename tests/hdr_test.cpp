@@ -139,12 +139,25 @@ float rgbe_value(std::uint8_t mantissa, std::uint8_t exponent) {
 }
 
 TEST(WriteHdr, StbImageReadsBackTheRgbeValues) {
+  enum class Content { sky, random, flat };
   struct Case {
     std::uint32_t width, height;
+    Content content;
   };
-  for (const Case c : {Case{64, 5}, Case{7, 3}, Case{1536, 2}, Case{1, 1}}) {
+  const Case cases[] = {{64, 5, Content::sky},     {7, 3, Content::sky},    {1536, 2, Content::sky},
+                        {1, 1, Content::sky},      {300, 4, Content::random}, {7, 2, Content::random},
+                        {1000, 3, Content::flat}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    auto halves = sky_halves(c.width, c.height);
+    std::vector<std::uint16_t> halves;
+    if (c.content == Content::sky) halves = sky_halves(c.width, c.height);
+    if (c.content == Content::flat) halves = flat_halves(c.width, c.height, 0.3f);
+    if (c.content == Content::random) {  // every bit pattern: NaNs, infinities, negatives too
+      std::mt19937 random(c.width);
+      for (std::size_t i = 0; i < std::size_t{c.width} * c.height * 3; ++i) {
+        halves.push_back(static_cast<std::uint16_t>(random()));
+      }
+    }
     halves[0] = 0xFC00;  // -infinity, then NaN and a negative value: all black components
     if (halves.size() > 5) halves[4] = 0x7E01, halves[5] = 0xBC00;
     const auto file = write_hdr(c.width, c.height, halves);
