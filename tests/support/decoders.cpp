@@ -29,11 +29,24 @@ DecodedPng decode_png(std::span<const std::uint8_t> file) {
   return result;
 }
 
+namespace {
+
+// This program's own folder of temporary files, removed when the program ends.
+struct TempFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("caelumix-test-" + std::to_string(::getpid()));
+  TempFolder() { std::filesystem::create_directories(path); }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("caelumix-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const auto path = folder / name;
+  static const TempFolder folder;
+  const auto path = folder.path / name;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
