@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ double time_face(const GpuContext& gpu, const std::function<FaceReadback()>& sta
 }  // namespace
 
 int main() {
+  // Time the compiles as a first start would see them: Mesa's on-disk shader cache would
+  // otherwise hide them on every run after the first. Set the variable to false to keep it.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   GpuResult<GpuContext> made = create_headless_gpu();
   if (!made.ok()) {
     std::fprintf(stderr, "Error: %s\n", made.error().c_str());
@@ -101,7 +105,16 @@ int main() {
   }
   const Clock::time_point t2 = Clock::now();
   const std::shared_ptr<Renderer> renderer = create_renderer(gpu.device, gpu.queue);
-  std::printf("create_renderer (both modules, four pipelines): %.1f ms\n\n", seconds_since(t2) * 1e3);
+  std::printf("create_renderer (both modules, four pipelines): %.1f ms\n", seconds_since(t2) * 1e3);
+  // llvmpipe builds its own program at a pipeline's first dispatch, and again for each new kind
+  // of target (width and height each a power of two or not): tiny faces show that cost alone.
+  for (uint32_t side : {16u, 24u}) {
+    const double first = time_face(
+        gpu, [&] { return render_face(*renderer, calibration_preset(), 4, side, 1, 1); }, 1);
+    std::printf("first face of side %u (%s): %.1f ms\n", side,
+                (side & (side - 1)) == 0 ? "power of two" : "not a power of two", first * 1e3);
+  }
+  std::printf("\n");
 
   std::printf("%-12s %5s %7s %5s | %5s %9s %8s | %9s %8s\n", "preset", "side", "samples", "march", "bands",
               "banded ms", "MP/s", "1 band ms", "MP/s");
