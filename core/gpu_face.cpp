@@ -160,16 +160,18 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
 FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   if (!readback.refused.empty()) return failed(readback.refused);
   gpu.poll();
-  if (gpu.events && gpu.events->lost) return failed("the GPU device was lost: " + gpu.events->lost_message);
-  // A face is only good once the GPU has also said that recording it raised no error.
-  if (!readback.errors.ready()) return waiting();
-  if (const auto error = readback.errors.error()) return failed("the GPU could not render the face: " + *error);
-
+  // A failed map says so whatever else went wrong (a lost device or a refused recording also
+  // fail the map).
   switch (readback.map.state()) {
     case wgpu::PendingMap::State::pending: return waiting();
     case wgpu::PendingMap::State::failed: return failed("the GPU could not hand the face back");
     case wgpu::PendingMap::State::mapped: break;
   }
+  // A lost device takes its mapped memory with it.
+  if (gpu.events && gpu.events->lost) return failed("the GPU device was lost: " + gpu.events->lost_message);
+  // A mapped face is only good once the GPU has also said that recording it raised no error.
+  if (!readback.errors.ready()) return waiting();
+  if (const auto error = readback.errors.error()) return failed("the GPU could not render the face: " + *error);
   // A face handed back once is unmapped; its bytes are gone.
   if (wgpuBufferGetMapState(readback.buffer.get()) != WGPUBufferMapState_Mapped) {
     return failed("the face was already handed back");

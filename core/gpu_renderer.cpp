@@ -13,8 +13,7 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
   const wgpu::ShaderModule heightmap = wgpu::create_shader_module(device, "heightmap.wgsl", heightmap_wgsl);
 
   constexpr uint64_t heights_bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * sizeof(float);
-  // Copy-source as well as storage, so that tests can read the map back.
-  r->heights = wgpu::create_buffer(device, "heights", heights_bytes, WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc);
+  r->heights = wgpu::create_buffer(device, "heights", heights_bytes, WGPUBufferUsage_Storage);
   r->height_range = wgpu::create_buffer(device, "height range", 16, WGPUBufferUsage_Storage);
 
   r->render_pipeline = wgpu::create_compute_pipeline(device, "render_main", r->sky, "render_main");

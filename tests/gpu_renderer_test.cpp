@@ -211,7 +211,13 @@ TEST(FaceErrors, OversizedFaceFails) {
   const uint32_t side = shared_gpu().limits.maxTextureDimension2D + 1;
   const FacePoll poll = render_face_and_wait(*empty, preset_of({}), 0, side, 1, 64);
   EXPECT_EQ(poll.status, Status::failed);
-  EXPECT_EQ(poll.message.rfind("the GPU could not render the face: ", 0), 0u) << poll.message;
+  // A readback too big for the device fails its map, and a failed map says so; otherwise the
+  // map succeeds and the refused texture fails the face.
+  if (uint64_t{face_row_bytes(side)} * side > shared_gpu().limits.maxBufferSize) {
+    EXPECT_EQ(poll.message, "the GPU could not hand the face back");
+  } else {
+    EXPECT_EQ(poll.message.rfind("the GPU could not render the face: ", 0), 0u) << poll.message;
+  }
 
   for (uint32_t bad : {0u, 23169u}) {
     const FacePoll refused = render_face_and_wait(*empty, preset_of({}), 0, bad);
@@ -249,7 +255,8 @@ TEST(FaceErrors, LostDeviceFails) {
     return poll.status != Status::waiting;
   }));
   EXPECT_EQ(poll.status, Status::failed);
-  EXPECT_EQ(poll.message.rfind("the GPU device was lost", 0), 0u) << poll.message;
+  // The lost device aborts the map: the failed map's own words.
+  EXPECT_EQ(poll.message, "the GPU could not hand the face back");
 }
 
 // ---- Heightmap ----
@@ -311,6 +318,32 @@ TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
   EXPECT_EQ(renderer->heightmap_made, kept);
 }
 
+// The heights buffer is storage only, so a small pass copies it where it can be read back.
+constexpr std::string_view COPY_HEIGHTS = R"(
+@group(0) @binding(0) var<storage, read> src: array<f32>;
+@group(0) @binding(1) var<storage, read_write> dst: array<f32>;
+@compute @workgroup_size(256)
+fn copy_main(@builtin(global_invocation_id) id: vec3u) { dst[id.x] = src[id.x]; }
+)";
+
+// Records the copy of `renderer.heights` into `encoder`; the result is copy-source.
+wgpu::Buffer record_heights_copy(const Renderer& renderer, const wgpu::CommandEncoder& encoder) {
+  const wgpu::Device& device = renderer.device;
+  const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
+  const wgpu::Buffer out = wgpu::create_buffer(device, "heights out", bytes,
+                                               WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc);
+  const auto module = wgpu::create_shader_module(device, "copy heights", COPY_HEIGHTS);
+  const auto pipeline = wgpu::create_compute_pipeline(device, "copy_main", module, "copy_main");
+  const auto group = wgpu::create_bind_group(device, "copy heights", wgpu::bind_group_layout(pipeline, 0),
+                                             {wgpu::bind(0, renderer.heights), wgpu::bind(1, out)});
+  const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
+  wgpuComputePassEncoderSetPipeline(pass.get(), pipeline.get());
+  wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), HEIGHTMAP_TEXELS * HEIGHTMAP_TEXELS / 256, 1, 1);
+  wgpuComputePassEncoderEnd(pass.get());
+  return out;
+}
+
 TEST(Heightmap, SpansZeroToOneAndTiles) {
   CAELUMIX_REQUIRE_GPU();
   const GpuContext& gpu = shared_gpu();
@@ -330,7 +363,8 @@ TEST(Heightmap, SpansZeroToOneAndTiles) {
     const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
     const wgpu::Buffer copy = wgpu::create_buffer(gpu.device, "heights copy", bytes,
                                                   WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), renderer.heights.get(), 0, copy.get(), 0, bytes);
+    const wgpu::Buffer out = record_heights_copy(renderer, encoder);
+    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), out.get(), 0, copy.get(), 0, bytes);
     wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
     const void* data = test::map_and_wait(copy, bytes);
     ASSERT_NE(data, nullptr);
