@@ -242,6 +242,13 @@ typedef enum WGPUIndexFormat {
   WGPUIndexFormat_Force32 = 0x7FFFFFFF
 } WGPUIndexFormat;
 
+typedef enum WGPUInstanceFeatureName {
+  WGPUInstanceFeatureName_TimedWaitAny = 1,
+  WGPUInstanceFeatureName_ShaderSourceSPIRV = 2,
+  WGPUInstanceFeatureName_MultipleDevicesPerAdapter = 3,
+  WGPUInstanceFeatureName_Force32 = 0x7FFFFFFF
+} WGPUInstanceFeatureName;
+
 typedef enum WGPULoadOp {
   WGPULoadOp_Undefined = 0,
   WGPULoadOp_Load = 1,
@@ -621,7 +628,7 @@ typedef struct WGPUInstanceLimits {
 typedef struct WGPUInstanceDescriptor {
   WGPUChainedStruct* nextInChain;
   size_t requiredFeatureCount;
-  const uint32_t* requiredFeatures;  // WGPUInstanceFeatureName values
+  const WGPUInstanceFeatureName* requiredFeatures;
   const WGPUInstanceLimits* requiredLimits;
 } WGPUInstanceDescriptor;
 

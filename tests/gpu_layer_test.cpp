@@ -173,6 +173,26 @@ TEST(GpuLayer, DeviceLossReachesTheOneHandler) {
   gpu->set_event_handler(nullptr);
 }
 
+// Debug labels and skipped validation reach Dawn as a toggles structure chained onto the device
+// descriptor; Dawn refuses the device when it does not know the structure's type.
+TEST(GpuLayer, DeviceComesUpWithDebugTogglesAndValidationOff) {
+  auto settings = gpu_settings_from_environment();
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  settings->debug = true;
+  settings->validation = false;
+  prepare_headless_egl();
+  auto instance = create_gpu_instance();
+  ASSERT_TRUE(instance.ok()) << instance.error();
+  auto gpu = create_gpu_context(instance.value(), settings.value());
+  ASSERT_TRUE(gpu.ok()) << gpu.error();
+  EXPECT_TRUE(gpu->queue);
+  auto work = check_gpu_errors(gpu.value(), [&] {
+    auto module = wgpu::create_shader_module(gpu->device, "pattern.wgsl", PATTERN_WGSL);
+    wgpu::create_compute_pipeline(gpu->device, "pattern_main", module, "pattern_main");
+  });
+  EXPECT_TRUE(work.ok()) << work.error();
+}
+
 // Under Compatibility the default limits are far lower; the device asks for the adapter's.
 TEST(GpuLayer, DeviceHasTheLimitsThatWideWorkgroupsAndBigFacesNeed) {
   CAELUMIX_REQUIRE_GPU();
