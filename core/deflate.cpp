@@ -66,7 +66,8 @@ std::vector<std::uint8_t> DeflatePieceCompressor::compress(std::span<const std::
     const int flush = left > 0 ? Z_NO_FLUSH : (last ? Z_FINISH : Z_SYNC_FLUSH);
     status = deflate(stream_, flush);
   } while (left > 0 && status == Z_OK);
-  if (status != (last ? Z_STREAM_END : Z_OK) || stream_->avail_in != 0) {
+  // A sync flush that fills the buffer may have more to write: treat that as outgrown too.
+  if (status != (last ? Z_STREAM_END : Z_OK) || stream_->avail_in != 0 || stream_->avail_out == 0) {
     fatal("the deflate stream outgrew its bound");
   }
   return std::vector<std::uint8_t>(scratch_.begin(), scratch_.end() - stream_->avail_out);

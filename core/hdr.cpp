@@ -43,6 +43,8 @@ std::vector<std::uint8_t> f32_bytes(std::initializer_list<float> values) {
 
 void check_halves(std::uint32_t width, std::uint32_t height, std::span<const std::uint16_t> halves) {
   check_equal(halves.size(), std::size_t{width} * height * 3, "the pixels' size");
+  // An empty picture has no valid file in either format (and no ZIP block to size).
+  if (width == 0 || height == 0) fatal("a width and height of at least 1");
 }
 
 // How many bytes equal to channel[k] start at k, counting at most up to limit.

@@ -9,8 +9,8 @@
 namespace caelumix {
 
 // Writers of the half-float strip: width * height pixels, row by row from the top left,
-// each R, G, B as binary16. A halves count other than width * height * 3 is a programming
-// error and stops the program.
+// each R, G, B as binary16. A halves count other than width * height * 3, or a width or
+// height of 0, is a programming error and stops the program.
 
 // A Radiance RGBE picture, rows top down, with new-style run-length scanlines where the
 // width allows them (8 to 32767) and flat RGBE scanlines otherwise.

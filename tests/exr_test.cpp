@@ -152,8 +152,11 @@ TEST(WriteExr, SplitsIntoBlocksOf16LinesWithAnOffsetTable) {
   }
 }
 
-TEST(WriteExrDeathTest, AWrongHalvesCountStopsTheProgram) {
+TEST(WriteExrDeathTest, BrokenPreconditionsStopTheProgram) {
   EXPECT_DEATH(write_exr(4, 2, std::vector<std::uint16_t>(25)), "the pixels' size");
+  // A zero width once reached the compressor with a buffer of -1 bytes and crashed.
+  EXPECT_DEATH(write_exr(0, 16, {}), "a width and height of at least 1");
+  EXPECT_DEATH(write_exr(4, 0, {}), "a width and height of at least 1");
 }
 
 #ifdef CAELUMIX_HAVE_OPENEXR

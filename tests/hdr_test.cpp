@@ -196,8 +196,10 @@ TEST(WriteHdr, ImageMagickReadsTheFile) {
   }
 }
 
-TEST(WriteHdrDeathTest, AWrongHalvesCountStopsTheProgram) {
+TEST(WriteHdrDeathTest, BrokenPreconditionsStopTheProgram) {
   EXPECT_DEATH(write_hdr(4, 2, std::vector<std::uint16_t>(23)), "the pixels' size");
+  EXPECT_DEATH(write_hdr(0, 2, {}), "a width and height of at least 1");
+  EXPECT_DEATH(write_hdr(4, 0, {}), "a width and height of at least 1");
 }
 
 }  // namespace
