@@ -358,8 +358,10 @@ fn blend(c: vec3f, v: vec4f, l: Layer) -> vec3f {
     case 2u: {
       return c + (c * v.rgb - c) * a;
     }
+    // Screen is c + v (1 - c): past white (1 - c) would turn negative and darken the light,
+    // even below black, so a channel at or above 1 keeps its value.
     case 3u: {
-      return c + (v.rgb - c * v.rgb) * a;
+      return c + v.rgb * max(1.0 - c, vec3f(0.0)) * a;
     }
     default: {
       return c + (v.rgb - c) * a;

@@ -399,6 +399,10 @@ TEST(SkyShader, BlendModesAndHiddenOrEmptyLayers) {
       {"add", {flat(base), flat(top, ADD, 0.5f)}, sum},
       {"multiply", {flat(base), flat(top, MULTIPLY, 0.5f)}, mix(base, product, 0.5f)},
       {"screen", {flat(base), flat(top, SCREEN, 0.5f)}, mix(base, screen, 0.5f)},
+      // Past white, base + top - base * top would be 2 + 3 - 6 = -1: screening never darkens.
+      {"screen past white",
+       {flat({2, 0.4f, 0.6f}), flat({3, 0.25f, 1}, SCREEN)},
+       {2, 0.4f + 0.25f * 0.6f, 1}},
       {"unknown mode draws as normal",
        {flat(base), flat(top, 9u << 8, 0.5f)},
        mix(base, top, 0.5f)},
