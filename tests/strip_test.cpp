@@ -52,7 +52,9 @@ TEST(EncodeRgb8, FollowsTheSrgbCurveWithoutDither) {
     std::uint8_t out;
   };
   const Case cases[] = {{0.0f, 0}, {0.001f, 3}, {0.214f, 127}, {0.5f, 188}, {1.0f, 255},
-                        {2.0f, 255}, {1000.0f, 255}, {-1.0f, 0}, {NaN, 0}};
+                        {2.0f, 255}, {1000.0f, 255}, {-1.0f, 0}, {NaN, 0},
+                        // Just under a step: a fused multiply-add rounds these the other way.
+                        {std::bit_cast<float>(0x3B7C3401u), 12}, {std::bit_cast<float>(0x3BDD3966u), 20}};
   for (const Case& c : cases) {
     const auto rgb = encode_rgb8({c.in, c.in, c.in}, 17, 5, false);
     EXPECT_EQ(rgb, (std::array<std::uint8_t, 3>{c.out, c.out, c.out})) << "value " << c.in;
