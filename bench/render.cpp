@@ -1,12 +1,16 @@
 // Export face speed: shader module and pipeline creation, then one face of two presets at
-// several sizes, samples and march qualities, in the renderer's bands and in one band.
-// Prints a table; megapixels are face pixels (side x side) per second, from render_face to
-// the readback being handed over.
+// several sizes, samples and march qualities, in the renderer's bands and in one band; then
+// whole strips of a landscape and a space preset at the export defaults.
+// Prints tables; megapixels are face pixels (side x side) per second, from render_face to
+// the readback being handed over. Mesa keeps compiled shaders in a disk cache: run with
+// MESA_SHADER_CACHE_DISABLE=true for the compile times of a first start.
 #include "gpu.h"
 #include "preset.h"
+#include "presets.h"
 #include "shaders.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +60,35 @@ Preset far_preset() {
   p.layers[1].blend = BlendMode::screen;
   p.layers[1].opacity = 0.6f;
   return p;
+}
+
+// Deep space: a nebula behind stars, a sun, and a banded planet with rings and air.
+Preset space_preset() {
+  Preset p = default_preset();
+  p.name = "space";
+  p.type = BoxType::space;
+  GradientParams g;
+  g.stops = {{0, rgb_color(0x000000)}, {1, rgb_color(0x04050a)}};
+  NebulaParams nebula;
+  nebula.cover = 0.45f;
+  SunParams sun;
+  sun.toward = {60, 15};
+  PlanetParams planet;
+  planet.toward = {0, 0};
+  planet.size = 25;
+  planet.axis = {20, 75};
+  planet.surface = PlanetSurface::gas;
+  planet.atmosphere = 0.05f;
+  planet.rings = {1.4f, 2.3f, 0.8f};
+  p.layers = {new_layer(g), new_layer(nebula), new_layer(StarsParams{}), new_layer(sun), new_layer(planet)};
+  return p;
+}
+
+Preset builtin_preset(const std::string& name) {
+  for (const Preset& p : builtin_presets())
+    if (p.name == name) return p;
+  std::fprintf(stderr, "no built-in preset %s\n", name.c_str());
+  std::exit(1);
 }
 
 // Best of `runs` timings of one face, from the first call to the pixels in hand.
@@ -114,7 +147,7 @@ int main() {
     std::printf("first face of side %u (%s): %.1f ms\n", side,
                 (side & (side - 1)) == 0 ? "power of two" : "not a power of two", first * 1e3);
   }
-  std::printf("\n");
+  std::printf("Mesa's shader cache: %s\n\n", std::getenv("MESA_SHADER_CACHE_DISABLE") ? "off" : "on");
 
   std::printf("%-12s %5s %7s %5s | %5s %9s %8s | %9s %8s\n", "preset", "side", "samples", "march", "bands",
               "banded ms", "MP/s", "1 band ms", "MP/s");
@@ -133,6 +166,23 @@ int main() {
                       bands, banded * 1e3, mp / banded, whole * 1e3, mp / whole);
         }
       }
+    }
+  }
+
+  // Whole strips at the export settings' defaults: six faces, each timed once.
+  const uint32_t samples = 2, march = 4;
+  std::printf("\nStrips at samples %u, march %u (six faces, each once)\n", samples, march);
+  std::printf("%-12s %5s | %9s %9s %9s %8s\n", "preset", "side", "strip ms", "+Z ms", "slowest", "MP/s");
+  for (const Preset& preset : {builtin_preset("Archipelago"), space_preset()}) {
+    for (uint32_t side : {256u, 1024u}) {
+      std::array<double, 6> face_s{};
+      for (uint32_t face = 0; face < 6; ++face)
+        face_s[face] = time_face(gpu, [&] { return render_face(*renderer, preset, face, side, samples, march); }, 1);
+      double total = 0;
+      for (double t : face_s) total += t;
+      const double mp = 6.0 * side * side / 1e6;
+      std::printf("%-12s %5u | %9.0f %9.0f %9.0f %8.2f\n", preset.name.c_str(), side, total * 1e3, face_s[4] * 1e3,
+                  *std::max_element(face_s.begin(), face_s.end()) * 1e3, mp / total);
     }
   }
   return 0;
