@@ -2,8 +2,7 @@
 // several sizes, samples and march qualities, in the renderer's bands and in one band; then
 // whole strips of a landscape and a space preset at the export defaults.
 // Prints tables; megapixels are face pixels (side x side) per second, from render_face to
-// the readback being handed over. Mesa keeps compiled shaders in a disk cache: run with
-// MESA_SHADER_CACHE_DISABLE=true for the compile times of a first start.
+// the readback being handed over.
 #include "gpu.h"
 #include "preset.h"
 #include "presets.h"
@@ -147,7 +146,7 @@ int main() {
     std::printf("first face of side %u (%s): %.1f ms\n", side,
                 (side & (side - 1)) == 0 ? "power of two" : "not a power of two", first * 1e3);
   }
-  std::printf("Mesa's shader cache: %s\n\n", std::getenv("MESA_SHADER_CACHE_DISABLE") ? "off" : "on");
+  std::printf("\n");
 
   std::printf("%-12s %5s %7s %5s | %5s %9s %8s | %9s %8s\n", "preset", "side", "samples", "march", "bands",
               "banded ms", "MP/s", "1 band ms", "MP/s");
