@@ -194,6 +194,7 @@ TEST(CmxpWrite, WrittenPresetsReadBackEqual) {
 
 TEST(CmxpWrite, CanonicalTextsComeBackByteForByte) {
   for (std::string_view text : samples::ALL) {
+    ASSERT_FALSE(text.empty());
     Preset p = read_ok(text);
     EXPECT_EQ(write_preset(p), text);
     std::string crlf;
