@@ -648,5 +648,50 @@ TEST(SkyShader, CrunchDitherSpreadsAGreyBetweenItsNeighbours) {
   EXPECT_EQ(light, 32);
 }
 
+TEST(SkyShader, CrunchDitherPicksEachPixelsEntryByItsBayerCell) {
+  CAELUMIX_REQUIRE_GPU();
+  // Two greys, OKLab L 0.25 and 0.75, and a flat grey between them: a pixel goes light exactly
+  // when its lightness plus its cell's dither value passes the middle, 0.5. The input sits so
+  // that the middle falls halfway between two neighbouring dither values, which splits the
+  // sixteen cells into the `rank` lowest and the rest. Several ranks pin the matrix's order,
+  // not only how many cells go light. With 7 big pixels a side, the cells of faces 1 and 3
+  // start 7 and 21 columns on, 3 and 1 past a whole pattern, so their numbering shows too.
+  const int index[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  auto bayer = [&](uint32_t cx, uint32_t cy) { return (index[cy % 4][cx % 4] + 0.5f) / 16 - 0.5f; };
+  const float dither = 0.5f, step = 0.5f;
+  const float shade[2] = {0.25f * 0.25f * 0.25f, 0.75f * 0.75f * 0.75f};
+  struct Case {
+    uint32_t face, side, big;  // big: crunched pixels a face side, 0 for the picture's own
+  };
+  const Case cases[] = {{4, 16, 0}, {1, 32, 7}, {3, 32, 7}, {2, 16, 3}};
+  for (const Case& k : cases) {
+    for (int rank : {3, 8, 13}) {
+      SCOPED_TRACE(testing::Message() << test::face_name(k.face) << ", side " << k.side
+                                      << ", big pixels " << k.big << ", rank " << rank);
+      const float threshold = rank / 16.0f - 0.5f;  // between the rank-th and next values
+      const float lightness = 0.5f - threshold * dither * step;
+      const float g = lightness * lightness * lightness;
+      auto input = sky_input({flat({g, g, g})});
+      input.palette = {{0.25f, 0, 0, 0}, {0.75f, 0, 0, 0}};
+      input.params.crunch = {2, float(k.big), dither, step};
+      auto face = render_sky_face(input, k.face, k.side);
+      ASSERT_EQ(face.size(), size_t(k.side) * k.side);
+      int wrong = 0;
+      for (uint32_t y = 0; y < k.side; ++y)
+        for (uint32_t x = 0; x < k.side; ++x) {
+          uint32_t cx = x, cy = y;
+          if (k.big > 0) {  // odd counts keep pixel middles off the cells' edges
+            cx = uint32_t((x + 0.5f) / k.side * k.big) + k.face * k.big;
+            cy = uint32_t((y + 0.5f) / k.side * k.big);
+          }
+          const float want = shade[bayer(cx, cy) > threshold];
+          auto ok = near(at(face, k.side, x, y), {want, want, want});
+          if (!ok && wrong++ < 3) ADD_FAILURE() << x << "," << y << ": " << ok.message();
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace caelumix
