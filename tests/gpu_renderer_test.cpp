@@ -21,6 +21,7 @@ namespace {
 using test::render_face_and_wait;
 using test::shared_gpu;
 using test::shared_renderer;
+using test::wait_for_face;
 using Status = FacePoll::Status;
 
 // A sky module that draws nothing, for renderers whose sky does not matter to the test.
@@ -231,11 +232,7 @@ TEST(FaceErrors, FailedMapSaysSo) {
   const GpuContext& gpu = shared_gpu();
   const FaceReadback readback = render_face(shared_renderer(), preset_of({}), 0, 8, 1, 1);
   wgpuBufferDestroy(readback.buffer.get());  // the map is aborted before it completes
-  FacePoll poll;
-  ASSERT_TRUE(gpu.poll_until([&] {
-    poll = poll_face(readback, gpu);
-    return poll.status != Status::waiting;
-  }));
+  const FacePoll poll = wait_for_face(readback, gpu);
   EXPECT_EQ(poll.status, Status::failed);
   EXPECT_EQ(poll.message, "the GPU could not hand the face back");
 }
@@ -249,11 +246,7 @@ TEST(FaceErrors, LostDeviceFails) {
   const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY);
   wgpuDeviceDestroy(gpu.device.get());
   const FaceReadback readback = render_face(*renderer, preset_of({}), 0, 16, 1, 1);
-  FacePoll poll;
-  ASSERT_TRUE(gpu.poll_until([&] {
-    poll = poll_face(readback, gpu);
-    return poll.status != Status::waiting;
-  }));
+  const FacePoll poll = wait_for_face(readback, gpu);
   EXPECT_EQ(poll.status, Status::failed);
   // The lost device aborts the map: the failed map's own words.
   EXPECT_EQ(poll.message, "the GPU could not hand the face back");

@@ -13,10 +13,7 @@ const Renderer& shared_renderer() {
   return **renderer;
 }
 
-FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
-                              uint32_t samples, uint32_t march) {
-  const GpuContext& gpu = shared_gpu();
-  const FaceReadback readback = render_face(renderer, preset, face, side, samples, march);
+FacePoll wait_for_face(const FaceReadback& readback, const GpuContext& gpu) {
   FacePoll poll;
   const bool finished = gpu.poll_until(
       [&] {
@@ -26,6 +23,11 @@ FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, ui
       std::chrono::minutes(1));
   EXPECT_TRUE(finished) << "the face never came back";
   return poll;
+}
+
+FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                              uint32_t samples, uint32_t march) {
+  return wait_for_face(render_face(renderer, preset, face, side, samples, march), shared_gpu());
 }
 
 FacePoll render_face_and_wait(const Preset& preset, uint32_t face, uint32_t side, uint32_t samples,

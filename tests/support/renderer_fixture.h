@@ -12,8 +12,11 @@ namespace caelumix::test {
 // The process's Renderer, made on first use. Call CAELUMIX_REQUIRE_GPU() first.
 const Renderer& shared_renderer();
 
-// Renders one face with `renderer` and polls until it is ready or failed (or a minute passes,
-// which fails the test).
+// Polls a face until it is ready or failed (a minute at most; a face that never comes back
+// fails the test).
+FacePoll wait_for_face(const FaceReadback& readback, const GpuContext& gpu);
+
+// Renders one face with `renderer` and waits for it as above.
 FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                               uint32_t samples = 1, uint32_t march = 1);
 
