@@ -1,7 +1,7 @@
 #pragma once
 // The application object that the window shell runs, and its creator.
 
-#include "window_shell.h"
+#include "shell/window_shell.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-#include "app.h"
-#include "window_shell.h"
+#include "app/app.h"
+#include "shell/window_shell.h"
 
 #include <cstdio>
 

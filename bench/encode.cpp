@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "deflate.h"
-#include "encode.h"
-#include "hdr.h"
-#include "strip.h"
+#include "core/export/deflate.h"
+#include "core/export/encode.h"
+#include "core/export/hdr.h"
+#include "core/export/strip.h"
 
 #ifdef CAELUMIX_HAVE_LIBPNG
 #include <png.h>

@@ -3,10 +3,10 @@
 // whole strips of a landscape and a space preset at the export defaults.
 // Prints tables; megapixels are face pixels (side x side) per second, from render_face to
 // the readback being handed over.
-#include "gpu.h"
-#include "preset.h"
-#include "presets.h"
-#include "shaders.h"
+#include "core/sky/renderer.h"
+#include "core/preset/preset.h"
+#include "core/preset/presets.h"
+#include "core/sky/shaders.h"
 
 #include <algorithm>
 #include <array>

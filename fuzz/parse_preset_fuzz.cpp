@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes are a preset or a fault on one of their lines, and any
 // preset that reads is written as a text that reads back and settles.
 
-#include "cmxp.h"
+#include "core/preset/cmxp.h"
 
 #include <cstddef>
 #include <cstdint>

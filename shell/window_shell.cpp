@@ -1,4 +1,4 @@
-#include "window_shell.h"
+#include "shell/window_shell.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

@@ -2,7 +2,7 @@
 // The native window and its event loop: a GLFW window with a WebGPU surface, presenting one
 // frame per turn of the loop. The application object draws into each frame through update().
 
-#include "gpu_context.h"
+#include "core/gpu/gpu_context.h"
 
 #include <cstdint>
 #include <functional>

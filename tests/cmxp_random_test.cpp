@@ -1,9 +1,9 @@
 // Seeded random inputs: the reader never crashes or hangs on any bytes and names a real
 // line, and whatever the model holds is written as a text that reads back.
 
-#include "cmxp.h"
-#include "cmxp_samples.h"
-#include "presets.h"
+#include "core/preset/cmxp.h"
+#include "tests/support/cmxp_samples.h"
+#include "core/preset/presets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The reader's messages and lines, and what it reads from valid texts.
 
-#include "cmxp.h"
-#include "cmxp_parsers.h"
+#include "core/preset/cmxp.h"
+#include "core/preset/cmxp_parsers.h"
 
 #include <gtest/gtest.h>
 

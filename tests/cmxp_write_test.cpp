@@ -1,7 +1,7 @@
 // The writer's canonical text, its number forms, and write-then-read round trips.
 
-#include "cmxp.h"
-#include "cmxp_samples.h"
+#include "core/preset/cmxp.h"
+#include "tests/support/cmxp_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "crunch.h"
+#include "core/sky/crunch.h"
 
 #include <gtest/gtest.h>
 

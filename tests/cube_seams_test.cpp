@@ -1,5 +1,5 @@
 // The seam table that GPU seam tests rely on, checked against the cube's geometry.
-#include "cube_seams.h"
+#include "tests/support/cube_seams.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "decoders.h"
-#include "hdr.h"
-#include "strip.h"
+#include "tests/support/decoders.h"
+#include "core/export/hdr.h"
+#include "core/export/strip.h"
 
 #ifdef CAELUMIX_HAVE_OPENEXR
 #include <ImfChannelList.h>

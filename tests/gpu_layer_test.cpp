@@ -1,6 +1,6 @@
 // The GPU layer on the real device: a compute round trip through a storage texture, a mapped
 // buffer and non-blocking polls; GPU errors coming back as failure values; the device limits.
-#include "gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The renderer's GPU side: export faces in bands and their readback, the heightmap and its
 // cache, and GPU errors reaching the caller as failures.
-#include "gpu.h"
-#include "gpu_pack.h"
-#include "oklab.h"
-#include "preset.h"
-#include "cube_seams.h"
-#include "renderer_fixture.h"
+#include "core/sky/renderer.h"
+#include "core/sky/pack.h"
+#include "core/sky/oklab.h"
+#include "core/preset/preset.h"
+#include "tests/support/cube_seams.h"
+#include "tests/support/renderer_fixture.h"
 
 #include <gtest/gtest.h>
 

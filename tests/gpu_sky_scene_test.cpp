@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cube_seams.h"
-#include "gpu.h"
-#include "oklab.h"
-#include "preset.h"
-#include "presets.h"
-#include "renderer_fixture.h"
+#include "tests/support/cube_seams.h"
+#include "core/sky/renderer.h"
+#include "core/sky/oklab.h"
+#include "core/preset/preset.h"
+#include "core/preset/presets.h"
+#include "tests/support/renderer_fixture.h"
 
 namespace caelumix {
 namespace {

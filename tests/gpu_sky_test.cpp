@@ -10,13 +10,13 @@
 #include <functional>
 #include <set>
 
-#include "cube_seams.h"
-#include "gpu.h"
-#include "gpu_fixture.h"
-#include "oklab.h"
-#include "preset.h"
-#include "renderer_fixture.h"
-#include "sky_driver.h"
+#include "tests/support/cube_seams.h"
+#include "core/sky/renderer.h"
+#include "tests/support/gpu_fixture.h"
+#include "core/sky/oklab.h"
+#include "core/preset/preset.h"
+#include "tests/support/renderer_fixture.h"
+#include "tests/support/sky_driver.h"
 
 namespace caelumix {
 namespace {

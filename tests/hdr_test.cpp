@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "decoders.h"
-#include "hdr.h"
-#include "strip.h"
-#include "version.h"
+#include "tests/support/decoders.h"
+#include "core/export/hdr.h"
+#include "core/export/strip.h"
+#include "core/base/version.h"
 
 namespace caelumix {
 namespace {

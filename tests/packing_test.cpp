@@ -1,9 +1,9 @@
 // Packing a preset into the shader records: layouts against the WGSL text, slot values,
 // the scene, the palette vector and the seeds. No GPU.
-#include "crunch.h"
-#include "gpu_pack.h"
-#include "preset.h"
-#include "shaders.h"
+#include "core/sky/crunch.h"
+#include "core/sky/pack.h"
+#include "core/preset/preset.h"
+#include "core/sky/shaders.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <string>
 
-#include "decoders.h"
-#include "encode.h"
+#include "tests/support/decoders.h"
+#include "core/export/encode.h"
 
 namespace caelumix {
 namespace {

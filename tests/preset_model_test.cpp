@@ -1,4 +1,4 @@
-#include "cmxp.h"
+#include "core/preset/cmxp.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cmxp.h"
-#include "presets.h"
+#include "core/preset/cmxp.h"
+#include "core/preset/presets.h"
 
 namespace caelumix {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "strip.h"
+#include "core/export/strip.h"
 
 namespace caelumix {
 namespace {

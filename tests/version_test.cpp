@@ -1,4 +1,4 @@
-#include "version.h"
+#include "core/base/version.h"
 
 #include <gtest/gtest.h>
 

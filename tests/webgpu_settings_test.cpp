@@ -1,5 +1,5 @@
 // The GPU layer's environment settings.
-#include "gpu_context.h"
+#include "core/gpu/gpu_context.h"
 
 #include <gtest/gtest.h>
 

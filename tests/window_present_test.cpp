@@ -1,7 +1,7 @@
 // The window shell under the test display: a presented frame shows up in a screenshot of the
 // window, and the program fails with one "Error: " line when it has no window system or GPU.
-#include "app.h"
-#include "window_shell.h"
+#include "app/app.h"
+#include "shell/window_shell.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

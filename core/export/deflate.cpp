@@ -1,4 +1,4 @@
-#include "deflate.h"
+#include "core/export/deflate.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "fatal.h"
+#include "core/base/fatal.h"
 
 namespace caelumix {
 

@@ -1,13 +1,13 @@
-#include "encode.h"
+#include "core/export/encode.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "deflate.h"
-#include "fatal.h"
-#include "ordered_work.h"
+#include "core/export/deflate.h"
+#include "core/base/fatal.h"
+#include "core/export/ordered_work.h"
 
 namespace caelumix {
 namespace {

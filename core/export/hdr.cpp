@@ -1,4 +1,4 @@
-#include "hdr.h"
+#include "core/export/hdr.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "deflate.h"
-#include "fatal.h"
-#include "ordered_work.h"
-#include "version.h"
+#include "core/export/deflate.h"
+#include "core/base/fatal.h"
+#include "core/export/ordered_work.h"
+#include "core/base/version.h"
 
 namespace caelumix {
 namespace {

@@ -1,11 +1,11 @@
-#include "strip.h"
+#include "core/export/strip.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
 
-#include "fatal.h"
+#include "core/base/fatal.h"
 
 namespace caelumix {
 namespace {

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "export_format.h"
-#include "face_pixels.h"
+#include "core/export/export_format.h"
+#include "core/export/face_pixels.h"
 
 namespace caelumix {
 

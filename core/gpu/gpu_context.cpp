@@ -1,4 +1,4 @@
-#include "gpu_context.h"
+#include "core/gpu/gpu_context.h"
 
 #include <cstdio>
 #include <cstdlib>

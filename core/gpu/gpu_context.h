@@ -14,7 +14,7 @@
 //   EGL_PLATFORM       set to "surfaceless" when there is no display and it is unset, so that
 //                      the OpenGL backends run headless.
 
-#include "wgpu.h"
+#include "core/gpu/wgpu.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "wgpu.h"
+#include "core/gpu/wgpu.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // A Handle holds one reference: copying adds one, destruction releases it, so no other code
 // calls a Release function by hand.
 
-#include "webgpu_c.h"
+#include "core/gpu/webgpu_c.h"
 
 #include <cstdint>
 #include <memory>

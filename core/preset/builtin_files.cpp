@@ -1,7 +1,7 @@
 // The thirty built-in preset texts, in the order the menus list them.
 // Each is in the writer's canonical form: reading one and writing it back
 // gives the same bytes (the tests hold every text to that).
-#include "presets.h"
+#include "core/preset/presets.h"
 
 namespace caelumix {
 

@@ -2,7 +2,7 @@
 
 // The `cmxp` preset text: reading with exact messages and lines, and canonical writing.
 
-#include "preset.h"
+#include "core/preset/preset.h"
 
 #include <cstdint>
 #include <string>

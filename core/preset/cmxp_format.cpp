@@ -2,7 +2,7 @@
 // float's exact binary value with integer arithmetic, so every platform writes the
 // same digits (C libraries differ in how printf rounds).
 
-#include "cmxp.h"
+#include "core/preset/cmxp.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "cmxp_lines.h"
+#include "core/preset/cmxp_lines.h"
 
 namespace caelumix {
 

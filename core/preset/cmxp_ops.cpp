@@ -1,4 +1,4 @@
-#include "cmxp_ops.h"
+#include "core/preset/cmxp_ops.h"
 
 #include <algorithm>
 #include <cmath>

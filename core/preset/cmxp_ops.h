@@ -2,7 +2,7 @@
 
 // The operations inside a layer block: one line sets fields of the open layer.
 
-#include "cmxp_parsers.h"
+#include "core/preset/cmxp_parsers.h"
 
 namespace caelumix {
 

@@ -1,6 +1,6 @@
-#include "cmxp_parsers.h"
+#include "core/preset/cmxp_parsers.h"
 
-#include "cmxp.h"
+#include "core/preset/cmxp.h"
 
 #include <charconv>
 #include <cmath>

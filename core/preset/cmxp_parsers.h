@@ -3,8 +3,8 @@
 // The small parsers that the top level and the layer operations share. Each returns
 // the fault's message, or nothing when the value was read into `out`.
 
-#include "cmxp_lines.h"
-#include "preset.h"
+#include "core/preset/cmxp_lines.h"
+#include "core/preset/preset.h"
 
 #include <limits>
 #include <optional>

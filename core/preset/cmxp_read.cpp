@@ -1,5 +1,5 @@
-#include "cmxp.h"
-#include "cmxp_ops.h"
+#include "core/preset/cmxp.h"
+#include "core/preset/cmxp_ops.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "cmxp.h"
-#include "cmxp_lines.h"
-#include "cmxp_ops.h"
+#include "core/preset/cmxp.h"
+#include "core/preset/cmxp_lines.h"
+#include "core/preset/cmxp_ops.h"
 
 #include <algorithm>
 #include <limits>

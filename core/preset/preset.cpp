@@ -1,4 +1,4 @@
-#include "preset.h"
+#include "core/preset/preset.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "presets.h"
+#include "core/preset/presets.h"
 
-#include "cmxp.h"
-#include "fatal.h"
+#include "core/preset/cmxp.h"
+#include "core/base/fatal.h"
 
 namespace caelumix {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "preset.h"
+#include "core/preset/preset.h"
 
 namespace caelumix {
 

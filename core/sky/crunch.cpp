@@ -1,6 +1,6 @@
-#include "crunch.h"
+#include "core/sky/crunch.h"
 
-#include "preset.h"
+#include "core/preset/preset.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // hues among the visible layers' colours, in OKLab (the space the shader matches pixels in).
 // Built from the preset each time it is packed; small enough to need no cache.
 
-#include "oklab.h"
+#include "core/sky/oklab.h"
 
 #include <cstdint>
 #include <optional>

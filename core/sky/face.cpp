@@ -1,9 +1,9 @@
 // An export face: rendered in bands of rows (one submission each, so no submission runs
 // long whatever the size), copied into a mappable buffer and handed back through an
 // asynchronous map that is polled once a frame.
-#include "gpu.h"
-#include "gpu_pack.h"
-#include "preset.h"
+#include "core/sky/renderer.h"
+#include "core/sky/pack.h"
+#include "core/preset/preset.h"
 
 #include <algorithm>
 #include <cstring>

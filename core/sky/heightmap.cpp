@@ -1,7 +1,7 @@
 // The terrain heightmap's cache: the three passes are recorded only when the first visible
 // terrain's recipe changed, whoever (preview or export) draws it first.
-#include "gpu.h"
-#include "gpu_pack.h"
+#include "core/sky/renderer.h"
+#include "core/sky/pack.h"
 
 namespace caelumix {
 

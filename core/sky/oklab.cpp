@@ -1,4 +1,4 @@
-#include "oklab.h"
+#include "core/sky/oklab.h"
 
 #include <algorithm>
 #include <cmath>

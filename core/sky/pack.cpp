@@ -1,10 +1,10 @@
 // Packing a preset into the shader's records. Where each kind's parameters sit in a
 // layer record is read by sky.wgsl slot for slot; change both together.
-#include "gpu_pack.h"
+#include "core/sky/pack.h"
 
-#include "crunch.h"
-#include "oklab.h"
-#include "preset.h"
+#include "core/sky/crunch.h"
+#include "core/sky/oklab.h"
+#include "core/preset/preset.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Packing a preset into the records the shaders read (gpu_records.h). Pure functions of
 // the preset: no GPU work, nothing fails.
 
-#include "gpu_records.h"
+#include "core/sky/records.h"
 
 #include <array>
 #include <cstdint>

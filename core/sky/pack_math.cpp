@@ -1,5 +1,5 @@
 // The small maths of packing that needs no preset: hashes, seeds, directions, the turn.
-#include "gpu_pack.h"
+#include "core/sky/pack.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "gpu.h"
+#include "core/sky/renderer.h"
 
 namespace caelumix {
 

@@ -2,11 +2,11 @@
 // The sky renderer on the GPU: the Renderer with its pipelines and heightmap, the terrain
 // heightmap's cache, and export faces rendered in bands and read back without blocking.
 
-#include "face_pixels.h"
-#include "gpu_context.h"
-#include "gpu_records.h"
-#include "shaders.h"
-#include "wgpu.h"
+#include "core/export/face_pixels.h"
+#include "core/gpu/gpu_context.h"
+#include "core/sky/records.h"
+#include "core/sky/shaders.h"
+#include "core/gpu/wgpu.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "presets.h"
+#include "core/preset/presets.h"
 
 namespace caelumix::samples {
 

@@ -1,4 +1,4 @@
-#include "cube_seams.h"
+#include "tests/support/cube_seams.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "face_pixels.h"
+#include "core/export/face_pixels.h"
 
 namespace caelumix::test {
 

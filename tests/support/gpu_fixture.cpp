@@ -1,4 +1,4 @@
-#include "gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 #include <cstdio>
 

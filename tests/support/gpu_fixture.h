@@ -1,7 +1,7 @@
 #pragma once
 // One headless GPU device per test process, shared by every GPU test in it.
 
-#include "gpu_context.h"
+#include "core/gpu/gpu_context.h"
 
 #include <gtest/gtest.h>
 

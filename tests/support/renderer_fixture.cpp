@@ -1,4 +1,4 @@
-#include "renderer_fixture.h"
+#include "tests/support/renderer_fixture.h"
 
 #include <chrono>
 

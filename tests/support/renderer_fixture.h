@@ -2,8 +2,8 @@
 // One Renderer per test process on the shared device: building the sky pipeline is slow on
 // llvmpipe, so every GPU test in a program shares it.
 
-#include "gpu.h"
-#include "gpu_fixture.h"
+#include "core/sky/renderer.h"
+#include "tests/support/gpu_fixture.h"
 
 #include <memory>
 

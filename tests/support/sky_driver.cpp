@@ -1,4 +1,4 @@
-#include "sky_driver.h"
+#include "tests/support/sky_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "gpu_fixture.h"
-#include "hdr.h"
-#include "renderer_fixture.h"
+#include "tests/support/gpu_fixture.h"
+#include "core/export/hdr.h"
+#include "tests/support/renderer_fixture.h"
 
 namespace caelumix::test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "face_pixels.h"
-#include "gpu_context.h"
-#include "gpu_records.h"
+#include "core/export/face_pixels.h"
+#include "core/gpu/gpu_context.h"
+#include "core/sky/records.h"
 
 namespace caelumix::test {
 
