@@ -127,10 +127,12 @@ size_t sentinels(const Picture& picture) {
   return static_cast<size_t>(std::count(picture.pixels.begin(), picture.pixels.end(), SENTINEL));
 }
 
+// Sizes of two kinds only (a power of two or not across, a power of two down): llvmpipe builds
+// its program again for each kind, which costs seconds with a cold shader cache.
 struct Inputs {
   PreviewCamera camera;
   PreviewMode mode = PreviewMode::look_around;
-  uint32_t width = 16, height = 12, samples = 1, march = 1;
+  uint32_t width = 16, height = 8, samples = 1, march = 1;
 };
 
 // One painter frame: render_preview into an encoder, then that encoder submitted, with no GPU
@@ -290,6 +292,17 @@ TEST(PreviewParams, RightStaysAUnitVectorAtEveryYaw) {
 
 // ---- The preview against the export ----
 
+// The six faces of an export at N pixels side by side, as the strip lays them out.
+Picture export_strip(const Preset& preset, uint32_t n, uint32_t samples, uint32_t march) {
+  Picture strip{6 * n, n, std::vector<Rgba>(size_t{6} * n * n)};
+  for (uint32_t face = 0; face < 6; ++face) {
+    const Picture f = face_picture(preset, face, n, samples, march);
+    for (uint32_t y = 0; y < n; ++y)
+      for (uint32_t x = 0; x < n; ++x) strip.pixels[size_t{y} * 6 * n + face * n + x] = f.at(x, y);
+  }
+  return strip;
+}
+
 TEST(Preview, StripIsTheSixExportFaces) {
   CAELUMIX_REQUIRE_GPU();
   constexpr uint32_t N = 32;
@@ -305,15 +318,25 @@ TEST(Preview, StripIsTheSixExportFaces) {
       in.march = 2;
       const Picture strip = preview_picture(preset, in);
       ASSERT_EQ(strip.pixels.size(), size_t{6} * N * N);
-      Picture faces{6 * N, N, std::vector<Rgba>(size_t{6} * N * N)};
-      for (uint32_t face = 0; face < 6; ++face) {
-        const Picture f = face_picture(preset, face, N, samples, 2);
-        for (uint32_t y = 0; y < N; ++y)
-          for (uint32_t x = 0; x < N; ++x) faces.pixels[size_t{y} * 6 * N + face * N + x] = f.at(x, y);
-      }
-      EXPECT_EQ(differing_pixels(strip, faces), 0u);
+      EXPECT_EQ(differing_pixels(strip, export_strip(preset, N, samples, 2)), 0u);
     }
   }
+}
+
+TEST(Preview, MakesTheHeightmapOfItsOwnTerrain) {
+  CAELUMIX_REQUIRE_GPU();
+  // An export of another terrain last made the map; the preview must make its own again
+  // before it draws, in the same encoder.
+  constexpr uint32_t N = 16;
+  const Preset land = builtin("Archipelago");
+  face_picture(builtin("Red Canyon"), 4, N, 1, 1);
+  Inputs in;
+  in.mode = PreviewMode::strip_view;
+  in.width = 6 * N;
+  in.height = N;
+  in.march = 2;
+  const Picture strip = preview_picture(land, in);
+  EXPECT_EQ(differing_pixels(strip, export_strip(land, N, 1, 2)), 0u);
 }
 
 TEST(Preview, CameraAtARightAngleSeesASideFace) {
@@ -349,7 +372,7 @@ TEST(Preview, DrawsOnlyWhenTheKeyOrTheSizeChanged) {
 
   preview_frame(target, preset, in);
   const Picture first = read_picture(target);
-  ASSERT_EQ(first.pixels.size(), size_t{16} * 12);
+  ASSERT_EQ(first.pixels.size(), size_t{16} * 8);
   EXPECT_EQ(sentinels(first), 0u);
   ASSERT_TRUE(target.drawn);
   EXPECT_EQ(*target.drawn, (PreviewKey{preset, in.camera, in.samples, in.mode, in.march}));
@@ -386,7 +409,7 @@ TEST(Preview, DrawsOnlyWhenTheKeyOrTheSizeChanged) {
   EXPECT_FALSE(target.view == old_view);
   EXPECT_FALSE(target.blit_bind_group);
   EXPECT_EQ(target.width, 24u);
-  EXPECT_EQ(target.height, 12u);
+  EXPECT_EQ(target.height, 8u);
   const Picture resized = read_picture(target);
   EXPECT_EQ(differing_pixels(resized, preview_picture(renamed, in)), 0u);
   bind_blit(blit, renderer.device, target);
