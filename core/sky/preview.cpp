@@ -116,6 +116,10 @@ bool is_srgb_format(WGPUTextureFormat format) {
 }
 
 Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format) {
+  return create_blit(device, target_format, is_srgb_format(target_format));
+}
+
+Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bool target_encodes_srgb) {
   const wgpu::ShaderModule module = wgpu::create_shader_module(device, "blit.wgsl", shaders::blit_wgsl);
 
   WGPUColorTargetState colour{};
@@ -143,8 +147,7 @@ Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format) {
   Blit blit;
   blit.pipeline = wgpu::RenderPipeline::adopt(wgpuDeviceCreateRenderPipeline(device.get(), &desc));
   blit.sampler = wgpu::create_linear_clamp_sampler(device, "");
-  // An sRGB target encodes on write; any other gets the encoding from the shader.
-  const Vec4f mode{is_srgb_format(target_format) ? 0.0f : 1.0f, 0, 0, 0};
+  const Vec4f mode{target_encodes_srgb ? 0.0f : 1.0f, 0, 0, 0};
   blit.mode = wgpu::create_buffer_with_data(device, "blit mode", WGPUBufferUsage_Uniform, &mode, sizeof mode);
   return blit;
 }

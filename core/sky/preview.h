@@ -83,8 +83,11 @@ GpuParams preview_params(const GpuParams& base, const PreviewCamera& camera, Pre
 // True for the colour formats whose writes the hardware encodes as sRGB.
 bool is_srgb_format(WGPUTextureFormat format);
 
-// The display pass for a window whose colour format is `target_format`.
+// The display pass for a window whose colour format is `target_format`. The shader encodes
+// sRGB itself unless the target does it on write: an sRGB format, or a surface that the
+// backend encodes on its way to the screen (`target_encodes_srgb`).
 Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format);
+Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bool target_encodes_srgb);
 
 // Makes the target's blit bind group when it is missing and the target has a picture.
 void bind_blit(const Blit& blit, const wgpu::Device& device, PreviewTarget& target);
