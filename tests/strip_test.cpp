@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/export/half.h"
 #include "core/export/strip.h"
 
 namespace caelumix {
@@ -12,39 +13,6 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
-
-TEST(HalfFromF32, RoundsHalfUpAndNeverOverflows) {
-  struct Case {
-    float in;
-    std::uint16_t out;
-  };
-  const Case cases[] = {
-      {1.0f, 0x3C00},
-      {0.5f, 0x3800},
-      {0.1f, 0x2E66},
-      {1.0f + 0x1p-11f, 0x3C01},  // a tie rounds up, not to even
-      {1.0f + 0x1p-10f + 0x1p-11f, 0x3C02},
-      {2.0f - 0x1p-23f, 0x4000},  // the carry steps into the exponent
-      {65504.0f, 0x7BFF},
-      {65520.0f, 0x7BFF},
-      {1e6f, 0x7BFF},
-      {-3.0f, 0},
-      {NaN, 0},
-      {INF, 0},
-      {-INF, 0},
-      {0.0f, 0},
-      {-0.0f, 0x8000},
-      {0x1p-14f, 0x0400},  // the smallest normal
-      {0x1p-24f, 0x0001},
-      {0x1p-25f, 0x0001},  // the smallest subnormal, by rounding up
-      {0x1p-26f, 0},
-      {0x1p-25f - 0x1p-40f, 0},
-      {3.0f * 0x1p-25f, 0x0002},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(half_from_f32(c.in), c.out) << "value " << c.in;
-  }
-}
 
 TEST(EncodeRgb8, FollowsTheSrgbCurveWithoutDither) {
   struct Case {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "tests/support/gpu_fixture.h"
-#include "core/export/hdr.h"
+#include "core/export/half.h"
 #include "tests/support/renderer_fixture.h"
 
 namespace caelumix::test {
