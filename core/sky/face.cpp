@@ -93,9 +93,9 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
   readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
                                         WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
 
+  // A changed terrain's map goes first, in a submission of its own ahead of the bands.
+  readback.heightmap = make_heightmap(renderer, preset).check;
   wgpu::CommandEncoder encoder = wgpu::create_command_encoder(device, "");
-  // A changed terrain's map goes first, in the first band's submission.
-  make_heightmap(renderer, encoder, preset);
 
   const wgpu::BindGroupLayout layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
   for (uint32_t row = 0; row < side; row += rows) {
@@ -144,9 +144,13 @@ FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   }
   // A lost device takes its mapped memory with it.
   if (gpu.events && gpu.events->lost) return failed("the GPU device was lost: " + gpu.events->lost_message);
-  // A mapped face is only good once the GPU has also said that recording it raised no error.
-  if (!readback.errors.ready()) return waiting();
+  // A mapped face is only good once the GPU has also said that recording it, and making the
+  // terrain map it reads, raised no error.
+  if (!readback.errors.ready() || !readback.heightmap.ready()) return waiting();
   if (const auto error = readback.errors.error()) return failed("the GPU could not render the face: " + *error);
+  if (const auto error = readback.heightmap.error()) {
+    return failed("the GPU could not make the terrain's heightmap: " + *error);
+  }
   // A face handed back once is unmapped; its bytes are gone.
   if (wgpuBufferGetMapState(readback.buffer.get()) != WGPUBufferMapState_Mapped) {
     return failed("the face was already handed back");
