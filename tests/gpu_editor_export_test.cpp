@@ -2,6 +2,7 @@
 // hands to the save dialog read back with independent decoders (libpng, stb_image, OpenEXR)
 // and compared with faces rendered on their own.
 
+#include "core/export/half.h"
 #include "core/export/hdr.h"
 #include "core/export/strip.h"
 #include "core/preset/presets.h"

@@ -91,11 +91,17 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
   const uint32_t w = std::max(width, 1u);
   const uint32_t h = std::max(height, 1u);
   if (w != target.width || h != target.height || !target.view) remake_texture(renderer, target, w, h);
+  // A picture drawn on a terrain map that the GPU then failed to make is drawn again (the map
+  // with it).
+  if (target.heightmap.ready() && target.heightmap.error()) {
+    target.drawn.reset();
+    target.heightmap = {};
+  }
   if (holds(target.drawn, preset, camera, samples, mode, march)) return;
   // Set now, drawn when the painter submits its encoder later this frame.
   target.drawn = PreviewKey{preset, camera, samples, mode, march};
 
-  make_heightmap(renderer, encoder, preset);
+  target.heightmap = make_heightmap(renderer, preset).check;
   const PackedLayers layers = pack(preset);
   const GpuParams params = preview_params(pack_params(preset, layers.count), camera, mode, w, h, samples, march);
   const PackedPalette palette = pack_palette(preset);

@@ -7,6 +7,7 @@
 // picture's inputs or size changed), then bind_blit, then draws the Blit pipeline with the
 // target's blit bind group: 3 vertices, 1 instance, no vertex buffer.
 
+#include "core/gpu/gpu_context.h"
 #include "core/gpu/wgpu.h"
 #include "core/preset/preset.h"
 #include "core/sky/records.h"
@@ -55,6 +56,7 @@ struct PreviewTarget {
   wgpu::TextureView view;           // of the "preview" texture (rgba16float, linear light)
   wgpu::BindGroup bind_group;       // "preview": render_main's group 0 for this target
   wgpu::BindGroup blit_bind_group;  // "blit": made by bind_blit after every remake
+  PendingErrorCheck heightmap;      // the GPU's verdict on the terrain map the picture read
 };
 
 // The display pass, one per window.

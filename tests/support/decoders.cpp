@@ -13,11 +13,28 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 namespace caelumix::test {
+
+float reference_f32_from_half(std::uint16_t half) {
+  const bool negative = (half >> 15) != 0;
+  const int exponent = (half >> 10) & 0x1F;
+  const int mantissa = half & 0x3FF;
+  float value;
+  if (exponent == 0) {
+    value = std::ldexp(static_cast<float>(mantissa), -24);
+  } else if (exponent == 31) {
+    value = mantissa != 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+  } else {
+    value = std::ldexp(static_cast<float>(1024 + mantissa), exponent - 25);
+  }
+  return negative ? -value : value;
+}
 
 DecodedPng decode_png(std::span<const std::uint8_t> file) {
   DecodedPng result;

@@ -38,6 +38,11 @@ struct DecodedHdr {
 };
 DecodedHdr decode_hdr(std::span<const std::uint8_t> file);
 
+// A binary16 value by its definition, in ldexp arithmetic rather than bits: (-1)^sign x
+// mantissa x 2^-24 below the normals, (-1)^sign x (1024 + mantissa) x 2^(exponent - 25) above,
+// infinity or a NaN at the top exponent.
+float reference_f32_from_half(std::uint16_t half);
+
 // Writes bytes into a file of that name in a fresh temporary folder of this test program.
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
