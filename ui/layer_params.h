@@ -1,0 +1,11 @@
+#pragma once
+// The rows that edit the selected layer inside the editor panel's two-column grid: opacity,
+// blend, and the parameters of its kind.
+
+#include "core/preset/preset.h"
+
+namespace caelumix {
+
+void layer_params(float& opacity, BlendMode& blend, LayerParams& params);
+
+}  // namespace caelumix
