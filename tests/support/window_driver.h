@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 struct GLFWwindow;
@@ -61,5 +62,7 @@ struct Rgb {
 };
 Rgb pixel_at(const DecodedPng& picture, uint32_t x, uint32_t y);
 std::string to_text(const Rgb& colour);
+// How GoogleTest prints one.
+inline void PrintTo(const Rgb& colour, std::ostream* out) { *out << to_text(colour); }
 
 }  // namespace caelumix::test
