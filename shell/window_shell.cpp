@@ -107,18 +107,8 @@ void paint_frame(const FramePainting& with, const ImDrawData& data, const wgpu::
       with.callbacks, data, with.painter, with.gpu.device, with.gpu.queue, screen, encoder);
   with.renderer.upload(data);
 
-  auto view = wgpu::create_view(texture, "window frame");
-  WGPURenderPassColorAttachment attachment{};
-  attachment.view = view.get();
-  attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-  attachment.loadOp = WGPULoadOp_Clear;
-  attachment.storeOp = WGPUStoreOp_Store;
-  attachment.clearValue = with.clear;
-  WGPURenderPassDescriptor desc{};
-  desc.label = wgpu::str("window frame");
-  desc.colorAttachmentCount = 1;
-  desc.colorAttachments = &attachment;
-  auto pass = wgpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc));
+  auto pass = wgpu::begin_render_pass(encoder, "window frame",
+                                      wgpu::create_view(texture, "window frame"), with.clear);
   with.renderer.draw(data, pass, target, [&](const ImDrawList& list, const ImDrawCmd& command) {
     if (const PaintCallbackEntry* entry = with.callbacks.find(command)) {
       if (auto info = paint_info(*entry, command.ClipRect, target, screen)) {

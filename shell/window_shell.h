@@ -39,7 +39,8 @@ struct ShellOptions {
   // outdated or lost is configured again before the next frame.
   SurfaceErrorHook on_surface_error;
   // For tests and tools that drive the window from outside: called once with the window as soon
-  // as it is open, before the GPU and the app are made.
+  // as it is open, before the GPU and the app are made. The shell keeps the window's user
+  // pointer and callbacks; a hook that swaps a callback puts it back.
   std::function<void(GLFWwindow*)> window_hook;
 };
 

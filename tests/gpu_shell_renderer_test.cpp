@@ -60,17 +60,8 @@ Pixels render(ImGuiRenderer& renderer, const ImDrawData& data, WGPUTextureFormat
   auto checked = check_gpu_errors(gpu, [&] {
     auto encoder = wgpu::create_command_encoder(gpu.device, "imgui test");
     renderer.upload(data);
-    auto view = wgpu::create_view(texture, "imgui target");
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = view.get();
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = {0, 0, 0, 1};
-    WGPURenderPassDescriptor desc{};
-    desc.colorAttachmentCount = 1;
-    desc.colorAttachments = &attachment;
-    auto pass = wgpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc));
+    auto pass = wgpu::begin_render_pass(encoder, "imgui test",
+                                        wgpu::create_view(texture, "imgui target"), {0, 0, 0, 1});
     renderer.draw(data, pass, {data.DisplayPos, data.FramebufferScale, width, height}, nullptr);
     wgpuRenderPassEncoderEnd(pass.get());
     wgpu::copy_texture_to_buffer(encoder, texture, readback, width, height, row);

@@ -23,7 +23,6 @@ struct Observed {
   WGPUTextureFormat surface_format = WGPUTextureFormat_Undefined;
   ImVec2 size;  // of the frames, in pixels
   test::DecodedPng picture;
-  std::string failure;
 };
 
 // Clears every frame to a known colour and, once a few frames are out, screenshots its own
@@ -43,14 +42,7 @@ class ScreenshotApp : public ShellApp {
     seen_.size = ImVec2(io.DisplaySize.x * io.DisplayFramebufferScale.x,
                         io.DisplaySize.y * io.DisplayFramebufferScale.y);
     frame.request_repaint();  // keep presenting while the capture runs
-    if (++frames_ == 10 && !capture_.start(test::x11_window_id(window_))) {
-      seen_.failure = capture_.error();
-      test::close_window(window_);
-    }
-    if (capture_.running() && capture_.finished()) {
-      seen_.picture = capture_.picture();
-      test::close_window(window_);
-    }
+    if (capture_.drive(window_, ++frames_ == 10)) seen_.picture = capture_.picture();
   }
 
  private:
@@ -98,7 +90,6 @@ TEST(WindowPresent, ScreenshotShowsThePresentedFrame) {
     return std::unique_ptr<ShellApp>(std::make_unique<ScreenshotApp>(state, window, seen));
   });
   ASSERT_TRUE(ran.ok()) << ran.error();
-  ASSERT_EQ(seen.failure, "");
   ASSERT_EQ(seen.picture.error, "");
   std::fprintf(stderr, "window on %s, surface format 0x%x, %s\n", seen.gpu.c_str(),
                unsigned(seen.surface_format),

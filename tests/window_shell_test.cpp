@@ -36,6 +36,14 @@ ShellOptions small_window(const std::string& title, int width = 320, int height 
 
 const Rgb clear_rgb{12, 12, 12};  // the shell's default clear colour
 
+// Runs the shell with an `App` made from the window and what the test keeps of its run.
+template <typename App, typename Seen>
+GpuResult<bool> run_app(ShellOptions options, Seen& seen) {
+  return test::run_test_window(std::move(options), [&](const RenderState&, GLFWwindow* window) {
+    return std::unique_ptr<ShellApp>(std::make_unique<App>(window, seen));
+  });
+}
+
 // ---- A paint callback that shows a prepared colour ----
 
 // Draws one triangle over the viewport with the colour of texel (0, 0) of its bind group's
@@ -104,17 +112,8 @@ class SolidCallback : public PaintCallback {
         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding);
     auto view = wgpu::create_view(texture, "solid colour");
     auto encoder = wgpu::create_command_encoder(context.device, "solid colour");
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = view.get();
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = {channel(colour_.r), channel(colour_.g), channel(colour_.b), 1.0};
-    WGPURenderPassDescriptor desc{};
-    desc.colorAttachmentCount = 1;
-    desc.colorAttachments = &attachment;
-    wgpuRenderPassEncoderEnd(
-        wgpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc)).get());
+    const WGPUColor clear{channel(colour_.r), channel(colour_.g), channel(colour_.b), 1.0};
+    wgpuRenderPassEncoderEnd(wgpu::begin_render_pass(encoder, "solid colour", view, clear).get());
     group_ = wgpu::create_bind_group(context.device, "solid colour", solid->layout,
                                      {wgpu::bind(0, view)});
     std::vector<wgpu::CommandBuffer> buffers;
@@ -187,7 +186,6 @@ struct SceneSeen {
   bool encodes_srgb = false;
   std::vector<std::string> calls_of_frame_5;
   test::DecodedPng picture;
-  std::string failure;
 };
 
 class SceneApp : public ShellApp {
@@ -212,14 +210,7 @@ class SceneApp : public ShellApp {
     add(frame, list, "edge", edge_callback, edge_rgb);
 
     frame.request_repaint();  // keep presenting while the capture runs
-    if (frames_ == 10 && !capture_.start(test::x11_window_id(window_))) {
-      seen_.failure = capture_.error();
-      test::close_window(window_);
-    }
-    if (capture_.running() && capture_.finished()) {
-      seen_.picture = capture_.picture();
-      test::close_window(window_);
-    }
+    if (capture_.drive(window_, frames_ == 10)) seen_.picture = capture_.picture();
   }
 
  private:
@@ -250,7 +241,6 @@ TEST(WindowShell, ImGuiAndPaintCallbacksShowTheirColoursAtTheirPixels) {
         return std::unique_ptr<ShellApp>(std::make_unique<SceneApp>(state, window, seen));
       });
   ASSERT_TRUE(ran.ok()) << ran.error();
-  ASSERT_EQ(seen.failure, "");
   ASSERT_EQ(seen.picture.error, "");
 
   // Every callback prepared, then every one finished, then painted, each in draw order.
@@ -291,7 +281,6 @@ TEST(WindowShell, ImGuiAndPaintCallbacksShowTheirColoursAtTheirPixels) {
 struct ResizeSeen {
   int frames_at_new_size = 0;
   test::DecodedPng picture;
-  std::string failure;
 };
 
 class ResizeApp : public ShellApp {
@@ -312,14 +301,7 @@ class ResizeApp : public ShellApp {
                          io.DisplaySize.y * io.DisplayFramebufferScale.y == 260;
     if (++frames_ == 5) glfwSetWindowSize(window_, 400, 260);
     if (!resized) return;
-    if (++seen_.frames_at_new_size == 5 && !capture_.start(test::x11_window_id(window_))) {
-      seen_.failure = capture_.error();
-      test::close_window(window_);
-    }
-    if (capture_.running() && capture_.finished()) {
-      seen_.picture = capture_.picture();
-      test::close_window(window_);
-    }
+    if (capture_.drive(window_, ++seen_.frames_at_new_size == 5)) seen_.picture = capture_.picture();
   }
 
  private:
@@ -331,13 +313,8 @@ class ResizeApp : public ShellApp {
 
 TEST(WindowShell, FramesGoOnAtTheNewSizeAfterAResize) {
   ResizeSeen seen;
-  auto ran = test::run_test_window(small_window("Caelumix resize test"),
-                                   [&](const RenderState&, GLFWwindow* window) {
-                                     return std::unique_ptr<ShellApp>(
-                                         std::make_unique<ResizeApp>(window, seen));
-                                   });
+  auto ran = run_app<ResizeApp>(small_window("Caelumix resize test"), seen);
   ASSERT_TRUE(ran.ok()) << ran.error();
-  ASSERT_EQ(seen.failure, "");
   ASSERT_GE(seen.frames_at_new_size, 5);
   ASSERT_EQ(seen.picture.error, "");
   ASSERT_EQ(seen.picture.width, 400u);
@@ -384,11 +361,7 @@ class TitleApp : public ShellApp {
 
 TEST(WindowShell, SetTitleChangesTheWindowsTitle) {
   TitleSeen seen;
-  auto ran = test::run_test_window(small_window("Caelumix title test"),
-                                   [&](const RenderState&, GLFWwindow* window) {
-                                     return std::unique_ptr<ShellApp>(
-                                         std::make_unique<TitleApp>(window, seen));
-                                   });
+  auto ran = run_app<TitleApp>(small_window("Caelumix title test"), seen);
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(seen.before, "_NET_WM_NAME(UTF8_STRING) = \"Caelumix title test\"\n");
   EXPECT_EQ(seen.after, "_NET_WM_NAME(UTF8_STRING) = \"Caelumix 0.6.3 - Title \xC3\x97 test\"\n");
@@ -451,11 +424,7 @@ class IdleApp : public ShellApp {
 
 TEST(WindowShell, RepaintRequestsGiveFramesAndAnIdleWindowGivesNone) {
   IdleSeen seen;
-  auto ran = test::run_test_window(small_window("Caelumix idle test"),
-                                   [&](const RenderState&, GLFWwindow* window) {
-                                     return std::unique_ptr<ShellApp>(
-                                         std::make_unique<IdleApp>(window, seen));
-                                   });
+  auto ran = run_app<IdleApp>(small_window("Caelumix idle test"), seen);
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(seen.requested_frames, IdleApp::requests);
   EXPECT_TRUE(seen.woke) << "no frame came after the pointer moved";
@@ -500,11 +469,7 @@ class CaretApp : public ShellApp {
 
 TEST(WindowShell, AnActiveTextFieldWakesTheLoopForItsCaret) {
   int frames = 0;
-  auto ran = test::run_test_window(small_window("Caelumix caret test"),
-                                   [&](const RenderState&, GLFWwindow* window) {
-                                     return std::unique_ptr<ShellApp>(
-                                         std::make_unique<CaretApp>(window, frames));
-                                   });
+  auto ran = run_app<CaretApp>(small_window("Caelumix caret test"), frames);
   ASSERT_TRUE(ran.ok()) << ran.error();
   std::fprintf(stderr, "frames in 1 s with an active text field: %d\n", frames);
   EXPECT_GE(frames, 2);   // the caret is drawn on and off
@@ -548,11 +513,7 @@ class DropApp : public ShellApp {
 
 TEST(WindowShell, DroppedFilesReachTheNextFrameOnce) {
   DropSeen seen;
-  auto ran = test::run_test_window(small_window("Caelumix drop test"),
-                                   [&](const RenderState&, GLFWwindow* window) {
-                                     return std::unique_ptr<ShellApp>(
-                                         std::make_unique<DropApp>(window, seen));
-                                   });
+  auto ran = run_app<DropApp>(small_window("Caelumix drop test"), seen);
   ASSERT_TRUE(ran.ok()) << ran.error();
   ASSERT_TRUE(seen.callback_installed);
   ASSERT_EQ(seen.drops.size(), 1u);
@@ -569,9 +530,7 @@ TEST(WindowShell, AWindowWithoutDropsInstallsNoDropCallback) {
   DropSeen seen;
   ShellOptions options = small_window("Caelumix no-drop test");
   options.window.drag_and_drop = false;
-  auto ran = test::run_test_window(options, [&](const RenderState&, GLFWwindow* window) {
-    return std::unique_ptr<ShellApp>(std::make_unique<DropApp>(window, seen));
-  });
+  auto ran = run_app<DropApp>(options, seen);
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_FALSE(seen.callback_installed);
   EXPECT_TRUE(seen.drops.empty());

@@ -122,6 +122,18 @@ bool WindowScreenshot::finished() {
   return true;
 }
 
+bool WindowScreenshot::drive(GLFWwindow* window, bool start_now) {
+  if (start_now && !started_) {
+    started_ = true;
+    if (start(x11_window_id(window))) return false;
+    close_window(window);
+    return true;
+  }
+  if (!running() || !finished()) return false;
+  close_window(window);
+  return true;
+}
+
 std::string command_output(const std::string& command_line) {
   FILE* pipe = popen(command_line.c_str(), "r");
   if (!pipe) return {};

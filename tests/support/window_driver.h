@@ -46,7 +46,12 @@ class WindowScreenshot {
   const DecodedPng& picture() const { return picture_; }
   const std::string& error() const { return picture_.error; }
 
+  // For an app's update, every frame: starts the capture of `window` when `start_now` (once)
+  // and closes the window once the capture has ended. True in the frame it ended, well or not.
+  bool drive(GLFWwindow* window, bool start_now);
+
  private:
+  bool started_ = false;
   pid_t process_ = 0;
   std::string path_;
   DecodedPng picture_;
