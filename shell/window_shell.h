@@ -60,15 +60,19 @@ class ShellApp {
  public:
   virtual ~ShellApp() = default;
   virtual void update(Frame& frame) = 0;
-  // Settings to keep (the shell keeps none of its own).
+  // Keeps the app's settings (the shell keeps none of its own): called after a frame once the
+  // auto-save interval has passed since the last call, and when the window closes.
   virtual void save() {}
+  // When the window has closed, after the last save(), before the app is dropped.
   virtual void on_exit() {}
   virtual std::chrono::seconds auto_save_interval() const { return std::chrono::seconds(30); }
   // Unmultiplied sRGB bytes, seen where nothing is drawn.
   virtual std::array<uint8_t, 4> clear_colour() const { return {12, 12, 12, 180}; }
-  // Whether ImGui keeps its own memory (window positions, panel widths) for the run.
+  // Whether ImGui keeps its own memory (window positions, panel widths) for the run; false:
+  // its settings are dropped whenever ImGui would keep them. No run keeps them on disk.
   virtual bool keep_gui_memory() const { return true; }
-  // Sees the frame's raw input before ImGui does.
+  // Sees the frame's raw input before ImGui does: called once the window's input is in
+  // ImGui::GetIO(), before ImGui::NewFrame.
   virtual void raw_input_hook() {}
 };
 
@@ -80,8 +84,9 @@ struct CreationContext {
 };
 using AppCreator = std::function<GpuResult<std::unique_ptr<ShellApp>>(const CreationContext& context)>;
 
-// Opens the window, makes the app, runs frames until the window is closed. A failure (no
-// window system, the creator's error) comes back as its one-sentence message.
+// Opens the window (`app_name` is its X11 class), makes the app, runs frames until the window
+// is closed. A failure (no window system, the creator's error) comes back as its one-sentence
+// message.
 GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& options,
                           const AppCreator& create_app);
 
