@@ -15,13 +15,14 @@ std::string no_gpu_message(const std::string& detail) {
   return message + "; " + reason + ".";
 }
 
-void App::update(ShellFrame&) {
+void App::update(Frame&) {
   // The editor draws here; until then the frame shows the clear colour.
 }
 
-GpuResult<std::unique_ptr<ShellApp>> create_app(const RenderState* state,
-                                                const std::string& gpu_error) {
-  if (!state) return GpuResult<std::unique_ptr<ShellApp>>::failure(no_gpu_message(gpu_error));
+GpuResult<std::unique_ptr<ShellApp>> create_app(const CreationContext& context) {
+  if (!context.render_state) {
+    return GpuResult<std::unique_ptr<ShellApp>>::failure(no_gpu_message(context.gpu_error));
+  }
   return std::unique_ptr<ShellApp>(std::make_unique<App>());
 }
 

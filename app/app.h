@@ -13,11 +13,10 @@ std::string no_gpu_message(const std::string& detail);
 
 class App : public ShellApp {
  public:
-  void update(ShellFrame& frame) override;
+  void update(Frame& frame) override;
 };
 
 // Makes the App once the window exists, or fails when it has no GPU.
-GpuResult<std::unique_ptr<ShellApp>> create_app(const RenderState* state,
-                                                const std::string& gpu_error);
+GpuResult<std::unique_ptr<ShellApp>> create_app(const CreationContext& context);
 
 }  // namespace caelumix
