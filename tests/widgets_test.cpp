@@ -38,6 +38,50 @@ bool overlap(const LoggedItem& a, const LoggedItem& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
+// ---- Fonts ---------------------------------------------------------------------------------
+
+// The five text styles keep their sizes in points at any pixels per point, rasterised at the
+// pixel size, and hold every character of the editor's texts.
+TEST(Fonts, SizesInPointsAndTheEditorsCharactersAtAnyScale) {
+  struct Style {
+    ImFont* GuiFonts::*font;
+    float points;
+  };
+  const std::vector<Style> styles = {{&GuiFonts::body, 13},    {&GuiFonts::heading, 18},
+                                     {&GuiFonts::small, 10},   {&GuiFonts::caption, 12},
+                                     {&GuiFonts::monospace, 13}};
+  const std::u16string characters = u"Aé×°…−⬆⬇\uFFFD²";
+  for (const float pixels_per_point : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(pixels_per_point);
+    HeadlessGui gui({1440, 880}, pixels_per_point);
+    const GuiFonts& fonts = gui_fonts();
+    EXPECT_EQ(ImGui::GetIO().FontDefault, fonts.body);
+    for (const Style& style : styles) {
+      const ImFont* font = fonts.*(style.font);
+      ASSERT_NE(font, nullptr);
+      EXPECT_FLOAT_EQ(font->FontSize, style.points * pixels_per_point);
+      for (const char16_t c : characters) {
+        EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+            << "U+" << std::hex << static_cast<int>(c);
+      }
+    }
+    float value = 1;
+    gui.frame(in_window([&] {
+      gui::heading("Presets");
+      gui::drag_value("v", value, {});
+    }));
+    EXPECT_FLOAT_EQ(gui.item("Presets").height(), 18);
+    EXPECT_FLOAT_EQ(gui.item("v").height(), 13 + 2 * ImGui::GetStyle().FramePadding.y);
+  }
+  // Each context its own fonts.
+  HeadlessGui first, second;
+  ImGui::SetCurrentContext(first.context());
+  const ImFont* first_body = gui_fonts().body;
+  ImGui::SetCurrentContext(second.context());
+  EXPECT_NE(gui_fonts().body, first_body);
+  EXPECT_EQ(gui_fonts().body->ContainerAtlas, second.context()->IO.Fonts);
+}
+
 // ---- Drag values ----------------------------------------------------------------------------
 
 struct DragCase {
@@ -793,7 +837,8 @@ TEST(Panels, FivePanelsAtTheSmallestWindowNeitherOverlapNorSpillOver) {
     EXPECT_GT(panel.height(), 0) << id;
     area += panel.width() * panel.height();
     for (const char* other : ids) {
-      if (other != id) EXPECT_FALSE(overlap(panel, gui.item(other))) << id << " and " << other;
+      if (other == id) continue;
+      EXPECT_FALSE(overlap(panel, gui.item(other))) << id << " and " << other;
     }
   }
   EXPECT_FLOAT_EQ(area, 900 * 560) << "together they cover the window";
