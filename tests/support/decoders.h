@@ -22,6 +22,9 @@ DecodedPng decode_png(std::span<const std::uint8_t> file);
 // Writes bytes into a file of that name in a fresh temporary folder of this test program.
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
+// A fresh, empty folder of that name in the same temporary folder (emptied if it was there).
+std::filesystem::path make_temp_folder(const std::string& name);
+
 // Whether a program of that name is on PATH.
 bool tool_installed(const std::string& name);
 
