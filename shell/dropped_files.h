@@ -8,10 +8,6 @@
 
 namespace caelumix {
 
-// `bytes` as UTF-8 text: every invalid sequence (each maximal part of one that could have
-// begun a valid character) becomes U+FFFD; valid text comes back unchanged.
-std::string utf8_lossy(std::string_view bytes);
-
 // A drop that gave a path in the operating system's own bytes: the path, and as its name the
 // path's final component made text (the whole path when it has no final component). No bytes:
 // the app reads the file itself.

@@ -2,6 +2,8 @@
 // invalid sequence one U+FFFD), and the name a drop reports.
 #include "shell/dropped_files.h"
 
+#include "core/base/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -33,7 +35,7 @@ TEST(DroppedFiles, InvalidSequencesBecomeOneReplacementCharacterEach) {
       {"\xED\xA0\x80", fffd + fffd + fffd},             // a surrogate
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
   };
-  for (const Case& c : cases) EXPECT_EQ(utf8_lossy(c.bytes), c.text) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(lossy_utf8(c.bytes), c.text) << c.bytes;
 }
 
 // Encodes a code point as UTF-8 (no surrogates asked for).
@@ -67,7 +69,7 @@ TEST(DroppedFiles, ValidTextComesBackUnchanged) {
       if (c >= 0xD800 && c <= 0xDFFF) c -= 0x1000;  // no surrogates
       text += encode(c);
     }
-    ASSERT_EQ(utf8_lossy(text), text);
+    ASSERT_EQ(lossy_utf8(text), text);
   }
 }
 
