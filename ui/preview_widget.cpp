@@ -134,7 +134,8 @@ void preview_header(PreviewCamera& camera, PreviewMode& mode, std::uint32_t& pre
 
 void show_preview(EditorState& state, Frame& frame) {
   {
-    gui::Row row;
+    // Wraps in a narrow window rather than running past the panel's edge.
+    gui::WrapRow row;
     preview_header(state.camera, state.preview_mode, state.preview_march);
   }
   const ImVec2 area_min = ImGui::GetCursorScreenPos();
@@ -165,6 +166,7 @@ void show_preview(EditorState& state, Frame& frame) {
   callback->samples = interacting ? 1 : 2;
   callback->march = interacting ? 1 : state.preview_march;
   callback->mode = state.preview_mode;
+  callback->keep_picture = gui::needs_another_frame();
   ImDrawList* list = ImGui::GetWindowDrawList();
   frame.add_paint_callback(list, rect_min, rect_max, std::move(callback));
 
@@ -179,6 +181,7 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
   auto [it, made] = preview->targets.try_emplace(target_id);
   if (made) it->second = create_preview_target(context.device);
   PreviewTarget& target = it->second;
+  if (keep_picture) return {};
   render_preview(*preview->renderer, context.encoder, target, *preset, camera, mode, width, height, samples, march);
   bind_blit(preview->blit, context.device, target);
   return {};

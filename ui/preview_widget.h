@@ -36,6 +36,9 @@ class PreviewCallback : public PaintCallback {
   std::uint32_t samples = 2;
   std::uint32_t march = 2;
   PreviewMode mode = PreviewMode::look_around;
+  // Shows the picture the target holds without drawing a new one (while the window's layout
+  // settles, its rectangle is not yet final).
+  bool keep_picture = false;
 
   std::vector<wgpu::CommandBuffer> prepare(const PrepareContext& context) override;
   void paint(const PaintInfo& info, const wgpu::RenderPassEncoder& pass,
