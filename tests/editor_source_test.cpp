@@ -244,6 +244,21 @@ TEST_F(SourceViewTest, ATextReplacedWhileTheEditorHasTheKeyboardIsKept) {
   }
 }
 
+TEST_F(SourceViewTest, EscapeLeavesTheEditorKeepingTheTextAsTyped) {
+  focus_editor();
+  retype(SKY);
+  caret_to_line(3, true);
+  type("1");
+  key(GLFW_KEY_ESCAPE);
+  const std::string typed = "cmxp 1\nname Evening Sky\nseed 71\nlayer sun {\n}\nlayer haze {\n}\n";
+  EXPECT_EQ(state.source, typed);
+  EXPECT_EQ(state.preset.seed, 71u);
+  type("2");  // the editor no longer has the keyboard
+  frames(2);
+  EXPECT_EQ(state.source, typed);
+  EXPECT_EQ(gui.item(EDITOR).text, typed);
+}
+
 TEST_F(SourceViewTest, FramesWithoutAChangeReadNothing) {
   // A fault text the reader would clear if it read the (readable) text again.
   state.source_error = "line 9: not read again";

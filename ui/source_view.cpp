@@ -17,7 +17,8 @@
 namespace caelumix {
 namespace {
 
-constexpr const char* EDITOR_ID = "source";
+// "##": the editor shows no label; the id is the one the toolkit gives the editor.
+constexpr const char* EDITOR_ID = "##source";
 constexpr int EDITOR_ROWS = 30;
 
 // A selection at or past the new end becomes the last layer (none without layers); one below
@@ -28,16 +29,18 @@ std::optional<std::size_t> clamp_selection(std::optional<std::size_t> selected, 
   return count - 1;
 }
 
-// While an ImGui text editor has the keyboard it edits a copy of its own and writes that back
-// over the bound text every frame. When the text was replaced from outside since the last
-// frame (a file opened or dropped, a panel edit), that would put the old text back over the
-// new one; the editor lets go of the keyboard instead and shows the new text.
-void release_if_replaced(ImGuiID editor, const std::string& text) {
-  ImGuiContext& g = *GImGui;
-  if (g.ActiveId != editor || g.InputTextState.ID != editor || !g.InputTextState.TextAIsValid) {
-    return;
-  }
-  if (std::string_view(g.InputTextState.TextA.Data) != text) ImGui::ClearActiveID();
+// While an ImGui text editor has the keyboard it edits a copy of its own, writes that over the
+// bound text every frame, and on Escape puts back the text it started with. The editor lets go
+// of the keyboard instead, keeping the text as it stands, when Escape is pressed, and when the
+// text was replaced from outside since the last frame (a file opened or dropped, a panel edit),
+// which the old copy would otherwise overwrite.
+void let_go_of_keyboard_when_due(ImGuiID editor, const std::string& text) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiInputTextState& edit = g.InputTextState;
+  if (g.ActiveId != editor || edit.ID != editor || !edit.TextAIsValid) return;
+  // Lengths first: one compare of the bytes only while the editor has the keyboard.
+  const bool replaced = std::string_view(edit.TextA.Data, static_cast<std::size_t>(edit.CurLenA)) != text;
+  if (replaced || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::ClearActiveID();
 }
 
 void read_source(EditorState& state) {
@@ -68,7 +71,7 @@ void source_panel(EditorState& state) {
 }
 
 void source_editor(EditorState& state) {
-  release_if_replaced(ImGui::GetID((std::string("##") + EDITOR_ID).c_str()), state.source);
+  let_go_of_keyboard_when_due(ImGui::GetID(EDITOR_ID), state.source);
   if (gui::code_editor(EDITOR_ID, state.source, EDITOR_ROWS)) read_source(state);
 }
 
