@@ -82,15 +82,37 @@ class SourceViewTest : public ::testing::Test {
   };
 };
 
-TEST_F(SourceViewTest, DrawsHeadingNoteAndAnEditorOnTheText) {
-  frame();
-  EXPECT_TRUE(shown("Source"));
-  EXPECT_TRUE(shown("The preset as its .cmxp. Edit it here or in the panels: each follows the other."));
-  const LoggedItem& editor = gui.item(EDITOR);
-  EXPECT_EQ(editor.text, state.source);
-  // Below the heading and the note, and no fault line while the text reads.
-  EXPECT_GT(editor.min.y, gui.log().find_text("Source")->max.y);
-  EXPECT_FALSE(state.source_error);
+TEST_F(SourceViewTest, HeadingNoteFaultAndEditorStackUpInsideThePanel) {
+  constexpr std::string_view NOTE =
+      "The preset as its .cmxp. Edit it here or in the panels: each follows the other.";
+  // The longest fault of the reader, which has to wrap.
+  const std::string fault =
+      "line 4: `Sun` is not a kind of layer: gradient, sun, clouds, haze, terrain, water, lava, stars, "
+      "nebula, galaxy, planet, light, band, noise, calibration";
+  host.loaded.push_back({"sky.cmxp", bytes_of(SKY)});  // a short text: the editor's 30 rows
+  for (const ImVec2 size : {ImVec2(1440, 880), ImVec2(900, 560)}) {
+    SCOPED_TRACE(size.x);
+    gui.set_display_size(size);
+    frames(2);
+    EXPECT_FALSE(shown(fault));
+    state.source_error = fault;
+    frames(2);
+    const LoggedItem& panel = gui.item("source panel");
+    const LoggedItem* stack[] = {gui.log().find_text("Source"), gui.log().find_text(NOTE),
+                                 gui.log().find_text(fault), &gui.item(EDITOR)};
+    for (std::size_t i = 0; i < std::size(stack); ++i) {
+      ASSERT_NE(stack[i], nullptr) << i;
+      EXPECT_GE(stack[i]->min.x, panel.min.x) << i;
+      EXPECT_LE(stack[i]->max.x, panel.max.x) << i;
+      if (i > 0) EXPECT_GE(stack[i]->min.y, stack[i - 1]->max.y) << i;
+    }
+    const LoggedItem& editor = *stack[3];
+    EXPECT_EQ(editor.kind, ItemKind::text_edit);
+    EXPECT_EQ(editor.text, state.source);
+    EXPECT_GE(editor.height(), 30 * 13);  // 30 rows of the 13 point monospace text
+    EXPECT_GT(editor.width(), panel.width() - 40);
+    state.source_error.reset();
+  }
 }
 
 TEST_F(SourceViewTest, AFaultyTextKeepsThePresetAndShowsTheFaultFromTheNextFrame) {
