@@ -125,9 +125,9 @@ TEST_F(SourceViewTest, AFaultyTextKeepsThePresetAndShowsTheFaultFromTheNextFrame
   ASSERT_EQ(title, "Caelumix 0.6.3 - Evening Sky");
 
   caret_to_line(3, true);
-  type("x");
-  const std::string fault = "line 3: `7x` is not a whole number from 0";
-  EXPECT_EQ(state.source, "cmxp 1\nname Evening Sky\nseed 7x\nlayer sun {\n}\nlayer haze {\n}\n");
+  type("%");  // shown as it is, never taken for a format
+  const std::string fault = "line 3: `7%` is not a whole number from 0";
+  EXPECT_EQ(state.source, "cmxp 1\nname Evening Sky\nseed 7%\nlayer sun {\n}\nlayer haze {\n}\n");
   EXPECT_EQ(state.source_error, std::optional<std::string>(fault));
   EXPECT_EQ(state.preset, good);
   EXPECT_EQ(state.synced, good);
