@@ -1,6 +1,7 @@
 #include "app/app.h"
 
-#include "ui/files.h"
+#include "app/gtk_dialogs.h"
+#include "core/base/utf8.h"
 #include "ui/preview_widget.h"
 
 #include <imgui.h>
@@ -47,7 +48,7 @@ GpuResult<std::unique_ptr<ShellApp>> create_app(const CreationContext& context,
     renderer = install_preview(state->gpu.device, state->gpu.queue, state->surface_format,
                                state->surface_encodes_srgb, state->painter->resources);
   }
-  auto host = std::make_unique<DesktopHost>();
+  auto host = std::make_unique<DesktopHost>(std::make_unique<GtkDialogs>());
   if (open_path) {
     if (const auto error = host->load_path(*open_path)) {
       std::fprintf(stderr, "%s: %s\n", lossy_utf8(open_path->string()).c_str(), error->c_str());

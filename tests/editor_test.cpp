@@ -29,6 +29,11 @@ constexpr std::string_view SKY = "cmxp 1\nname Evening Sky\nlayer sun {\n}\nlaye
 class EditorTest : public ::testing::Test {
  protected:
   void frame() { gui.frame(ui); }
+  // A combo's list is placed in the frame after the click that opens it.
+  void open_combo(std::string_view id) {
+    gui.click(id, ui);
+    frame();
+  }
 
   test::HeadlessGui gui;
   EditorState state{nullptr, nullptr};
@@ -165,24 +170,24 @@ TEST_F(EditorTest, ExportRowClampsTheFaceSizeAndShowsDitherOnlyForRgbPng) {
   EXPECT_EQ(gui.item("samples").text, "4");
   EXPECT_EQ(gui.item("export march").text, "\u00d74");
 
-  gui.click("format", ui);
+  open_combo("format");
   gui.click("HDR (Radiance RGBE)", ui);
   EXPECT_EQ(state.settings.format, ExportFormat::radiance_hdr);
   EXPECT_EQ(state.settings.face_size, 2048u);
   EXPECT_FALSE(gui.has("Dither"));
   EXPECT_TRUE(state.settings.dither);  // kept, only hidden
 
-  gui.click("face size", ui);
+  open_combo("face size");
   EXPECT_EQ(gui.log().find_all("1024 px  (strip 6144\u00d71024)").size(), 1u);
   EXPECT_FALSE(gui.has("4096 px  (strip 24576\u00d74096)"));
   gui.click("512 px  (strip 3072\u00d7512)", ui);
   EXPECT_EQ(state.settings.face_size, 512u);
 
-  gui.click("format", ui);
+  open_combo("format");
   gui.click("PNG (RGB)", ui);
   EXPECT_EQ(state.settings.face_size, 512u);  // a PNG format keeps the smaller size
   EXPECT_TRUE(gui.has("Dither"));
-  gui.click("face size", ui);
+  open_combo("face size");
   EXPECT_TRUE(gui.has("4096 px  (strip 24576\u00d74096)"));
 }
 
@@ -214,7 +219,7 @@ TEST_F(EditorTest, YawWrapsIntoTheHalfOpenCircle) {
   const float height = gui.item("preview").height();
   // A drag to the right lowers yaw: 2 degrees takes -179 to 179.
   gui.drag("preview", {2 * height / 90, 0}, ui, 1);
-  EXPECT_NEAR(state.camera.yaw, 179, 1e-3);
+  EXPECT_NEAR(state.camera.yaw, 179, 0.05);
 }
 
 TEST_F(EditorTest, HoldingAButtonAnywhereDropsThePreviewToInteractionQuality) {

@@ -1,5 +1,6 @@
 #include "ui/editor_state.h"
 
+#include "core/base/utf8.h"
 #include "core/base/version.h"
 #include "core/preset/cmxp.h"
 #include "core/preset/presets.h"

@@ -1,5 +1,6 @@
 #include "ui/files.h"
 
+#include "core/base/utf8.h"
 #include "core/preset/cmxp.h"
 #include "ui/editor_state.h"
 #include "ui/host.h"
@@ -8,59 +9,6 @@
 #include <variant>
 
 namespace caelumix {
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF are not).
-std::size_t utf8_sequence(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xbf;  // the second byte's range
-  if (c >= 0xc2 && c <= 0xdf) n = 2;
-  else if (c == 0xe0) { n = 3; lo = 0xa0; }
-  else if (c == 0xed) { n = 3; hi = 0x9f; }
-  else if (c >= 0xe1 && c <= 0xef) n = 3;
-  else if (c == 0xf0) { n = 4; lo = 0x90; }
-  else if (c >= 0xf1 && c <= 0xf3) n = 4;
-  else if (c == 0xf4) { n = 4; hi = 0x8f; }
-  else return 0;
-  if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i) {
-    if (b(i) < 0x80 || b(i) > 0xbf) return 0;
-  }
-  return n;
-}
-
-}  // namespace
-
-bool is_utf8(std::span<const std::uint8_t> bytes) {
-  std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  while (!s.empty()) {
-    const std::size_t n = utf8_sequence(s);
-    if (n == 0) return false;
-    s.remove_prefix(n);
-  }
-  return true;
-}
-
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  while (!s.empty()) {
-    const std::size_t n = utf8_sequence(s);
-    if (n == 0) {
-      out += "\xef\xbf\xbd";  // U+FFFD for the one byte that starts no sequence
-      s.remove_prefix(1);
-    } else {
-      out.append(s.substr(0, n));
-      s.remove_prefix(n);
-    }
-  }
-  return out;
-}
-
 std::string final_component(const std::string& path) {
   std::string_view p(path);
   while (!p.empty() && p.back() == '/') p.remove_suffix(1);
@@ -71,12 +19,12 @@ std::string final_component(const std::string& path) {
 }
 
 void open_file(EditorState& state, const std::string& name, std::span<const std::uint8_t> bytes) {
-  if (!is_utf8(bytes)) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!is_utf8(text)) {
     state.status = name + " is not text: a .cmxp is a text file.";
     return;
   }
-  ParseResult read =
-      parse_preset(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  ParseResult read = parse_preset(text);
   if (const ParseError* error = std::get_if<ParseError>(&read)) {
     state.status = name + ": " + parse_error_text(*error);
     return;

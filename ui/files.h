@@ -19,10 +19,6 @@ void open_file(EditorState& state, const std::string& name, std::span<const std:
 void adopt_preset(EditorState& state, Preset preset, std::optional<std::string> file_name);
 void save_preset(EditorState& state, Host& host);
 
-// Whether the bytes are well-formed UTF-8.
-bool is_utf8(std::span<const std::uint8_t> bytes);
-// A path's text made displayable: sequences that are not UTF-8 become U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
 // The final component of a path written as text ("a/b/sky.cmxp" gives "sky.cmxp"), or empty.
 std::string final_component(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "ui/window_layout.h"
 
 #include "shell/frame.h"
+#include "shell/shortcuts.h"
 #include "shell/widgets.h"
 #include "ui/editor_panel.h"
 #include "ui/editor_state.h"
@@ -8,6 +9,8 @@
 #include "ui/menu_bar.h"
 #include "ui/preview_widget.h"
 #include "ui/source_view.h"
+
+#include <array>
 
 
 namespace caelumix {
@@ -43,11 +46,13 @@ void left_panel(EditorState& state) {
 }  // namespace
 
 CommandShortcuts consume_editor_shortcuts() {
-  // All three are taken out of the input before the caller acts on any of them.
+  constexpr std::array<int, 3> keys{KEY_O, KEY_S, KEY_E};
   CommandShortcuts pressed;
-  pressed.open = gui::consume_command_key('O');
-  pressed.save = gui::consume_command_key('S');
-  pressed.export_strip = gui::consume_command_key('E');
+  for (int key : consume_command_keys(ImGui::GetIO(), keys)) {
+    if (key == KEY_O) pressed.open = true;
+    if (key == KEY_S) pressed.save = true;
+    if (key == KEY_E) pressed.export_strip = true;
+  }
   return pressed;
 }
 

@@ -140,13 +140,24 @@ struct TempFolder {
   }
 };
 
+const TempFolder& program_folder() {
+  static const TempFolder folder;
+  return folder;
+}
+
 }  // namespace
 
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes) {
-  static const TempFolder folder;
-  const auto path = folder.path / name;
+  const auto path = program_folder().path / name;
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::filesystem::path make_temp_folder(const std::string& name) {
+  const auto path = program_folder().path / name;
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
   return path;
 }
 

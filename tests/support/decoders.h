@@ -46,6 +46,9 @@ float reference_f32_from_half(std::uint16_t half);
 // Writes bytes into a file of that name in a fresh temporary folder of this test program.
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
+// A fresh, empty folder of that name in the same temporary folder (emptied if it was there).
+std::filesystem::path make_temp_folder(const std::string& name);
+
 // Whether a program of that name is on PATH.
 bool tool_installed(const std::string& name);
 

@@ -1,0 +1,152 @@
+#include "app/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace caelumix {
+namespace {
+
+// Closes the descriptor unless it was closed (and checked) by hand.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  // 0, or the errno of a failed close (which may be the first report of a failed write).
+  int close() {
+    const int result = ::close(fd);
+    fd = -1;
+    return result == 0 ? 0 : errno;
+  }
+};
+
+// 0, or the errno of the failed write.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+std::optional<std::string> write_in_place(const std::filesystem::path& path,
+                                          std::span<const std::uint8_t> bytes) {
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (file.fd < 0) return os_error_text(errno);
+  if (int error = write_all(file.fd, bytes)) return os_error_text(error);
+  if (int error = file.close()) return os_error_text(error);
+  return std::nullopt;
+}
+
+// A new file of a name no other file has in `folder`, made with the mode a plain create gets
+// (0666 less the umask).
+std::pair<Descriptor, std::filesystem::path> create_temporary(const std::filesystem::path& folder,
+                                                              int& error) {
+  std::random_device seed;
+  std::mt19937_64 random((std::uint64_t(seed()) << 32) ^ seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, ".caelumix-%016llx.tmp",
+                  static_cast<unsigned long long>(random()));
+    auto path = folder / name;
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.fd >= 0) return {std::move(file), path};
+    if (errno != EEXIST) {
+      error = errno;
+      return {};
+    }
+  }
+  error = EEXIST;
+  return {};
+}
+
+}  // namespace
+
+std::string os_error_text(int error) { return std::system_category().message(error); }
+
+FileRead read_whole_file(const std::filesystem::path& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return {std::nullopt, os_error_text(errno)};
+  std::vector<std::uint8_t> bytes;
+  struct stat info {};
+  if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.reserve(static_cast<size_t>(info.st_size));
+  }
+  std::uint8_t buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {std::nullopt, os_error_text(errno)};
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return {std::move(bytes), ""};
+}
+
+std::optional<std::string> write_whole_file(const std::filesystem::path& path,
+                                            std::span<const std::uint8_t> bytes) {
+  // Through a link the file it names is replaced, not the link.
+  std::filesystem::path target = path;
+  std::error_code ignored;
+  if (std::filesystem::is_symlink(path, ignored)) {
+    auto resolved = std::filesystem::weakly_canonical(path, ignored);
+    if (!ignored) target = resolved;
+  }
+
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) return os_error_text(EISDIR);
+    if (!S_ISREG(old.st_mode)) return write_in_place(target, bytes);
+    // The rename could replace a file that a plain write may not change: refuse as that would.
+    Descriptor probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (probe.fd < 0) return os_error_text(errno);
+  }
+
+  auto folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  int error = 0;
+  auto [file, temporary] = create_temporary(folder, error);
+  if (file.fd < 0) return os_error_text(error);
+
+  if (replacing) {
+    // Keep the old file's owner where allowed (root, or a group the user is in) and its
+    // permission bits; set-id bits are not carried over.
+    if (::fchown(file.fd, old.st_uid, old.st_gid) != 0) {
+      (void)::fchown(file.fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(file.fd, old.st_mode & 0777) != 0) error = errno;
+  }
+  if (!error) error = write_all(file.fd, bytes);
+  if (!error && ::fsync(file.fd) != 0) error = errno;
+  if (!error) error = file.close();
+  if (!error && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temporary.c_str());
+    return os_error_text(error);
+  }
+  // The rename itself reaches the disk with the folder (best effort: some file systems refuse).
+  Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd >= 0) (void)::fsync(directory.fd);
+  return std::nullopt;
+}
+
+}  // namespace caelumix
