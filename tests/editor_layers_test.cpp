@@ -69,12 +69,16 @@ layer calibration {
   }
   EXPECT_TRUE(editor.text_item("Drawn top to bottom: each layer over the ones above it."));
 
-  // A click moves the selection, and the panel below follows in the same frame.
-  editor.click("5. Planet, Gas");
+  // A click moves the selection, and the panel below the rows follows in the same frame.
+  editor.gui.move_to(editor.find("5. Planet, Gas")->centre(), editor.ui);
+  editor.gui.press(editor.ui);
+  editor.gui.release(editor.ui);
   EXPECT_EQ(editor.state.selected, std::optional<std::size_t>(4));
+  EXPECT_TRUE(editor.text_item("5. Planet")) << "the heading names the kind, not the surface";
+  EXPECT_FALSE(editor.text_item("1. Sun"));
+  editor.settle();
   EXPECT_EQ(editor.find("5. Planet, Gas")->selected, std::optional<bool>(true));
   EXPECT_EQ(editor.find("1. Sun")->selected, std::optional<bool>(false));
-  EXPECT_TRUE(editor.text_item("5. Planet")) << "the heading names the kind, not the surface";
 
   // Unticking the box hides the layer, and the text says so.
   const LoggedItem* shown = editor.find("shown", row(2));
@@ -268,6 +272,12 @@ TEST(AddLayerMenu, NewLayersHaveTheirKindsDefaultsWhateverIsSelected) {
     const bool adds = kind == LayerKind::sun || kind == LayerKind::light || kind == LayerKind::stars;
     EXPECT_EQ(added.blend, adds ? BlendMode::add : BlendMode::normal);
   }
+  // Each new layer's blend is its kind's own, which the text leaves out: only the haze's shows.
+  std::size_t blends = 0;
+  for (std::size_t at = editor.state.source.find("\n  blend "); at != std::string::npos;
+       at = editor.state.source.find("\n  blend ", at + 1))
+    ++blends;
+  EXPECT_EQ(blends, 1u);
 }
 
 TEST(AddLayerMenu, StopsAtThirtyTwoLayers) {

@@ -118,6 +118,12 @@ TEST(EditorPanel, BoxRowsEditThePreset) {
   EXPECT_EQ(editor.state.preset.name, "Box Two");
   EXPECT_EQ(editor.state.title, "Caelumix 0.6.3 - Box Two");
   EXPECT_EQ(editor.state.source, write_preset(editor.state.preset));
+
+  // Cleared, the name is empty; the panel says nothing about it.
+  editor.gui.key(GLFW_KEY_A, editor.ui, test::ctrl);
+  editor.gui.key(GLFW_KEY_BACKSPACE, editor.ui);
+  EXPECT_EQ(editor.state.preset.name, "");
+  EXPECT_EQ(editor.state.title, "Caelumix 0.6.3 - ");
 }
 
 TEST(EditorPanel, CrunchStartsFromTheSameValuesEachTimeItIsTicked) {
@@ -293,6 +299,15 @@ TEST(EditorPanel, DrawingNeverChangesAValueOutsideAWidgetsRange) {
   EXPECT_EQ(write_preset(editor.state.preset), text);
   EXPECT_EQ(editor.state.title, "Caelumix 0.6.3 - Out Of Range");
   EXPECT_EQ(editor.state.file_name, std::optional<std::string>("far.cmxp"));
+
+  // Nor beyond what a file may hold: sliders shown past both ends keep their values.
+  const CrunchSettings beyond{1000, 5000, 2.5f};
+  editor.state.preset.crunch = beyond;
+  editor.settle();
+  for (const std::string id : {"colours", "dither"}) editor.gui.move_to(editor.find(id)->centre(), editor.ui);
+  editor.frames(5);
+  EXPECT_EQ(editor.state.preset.crunch, std::optional<CrunchSettings>(beyond));
+  EXPECT_EQ(editor.find("pixels")->text, "5000 a face");
 
   // The user's drag is what clamps: yaw 270 dragged at all goes to the range's end.
   editor.frame();

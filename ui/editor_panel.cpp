@@ -24,9 +24,6 @@ constexpr std::array<std::uint32_t, 8> PIXEL_SIZES{64, 96, 128, 192, 256, 384, 5
 constexpr float COLUMN_SPACING = 8;
 constexpr float ROW_SPACING = 6;
 
-// Notes wrap at the panel's edge, whatever its width.
-constexpr gui::TextStyle NOTE{.font = gui::Font::small, .tone = gui::Tone::weak, .wrap = true};
-
 // An edited preset keeps its built-in's button selected while it keeps the name.
 void preset_buttons(EditorState& state, BoxType type) {
   for (const Preset& preset : state.presets) {
@@ -97,15 +94,15 @@ void kind_note(Layer& layer) {
       gradient_stops_editor(std::get<GradientParams>(layer.params).stops);
       break;
     case LayerKind::terrain:
-      gui::text("The first terrain shapes the ground; the eye stands at the middle of its map. "
-                "Water and lava fill it up to their level.",
-                NOTE);
+      gui::small_weak_label(
+          "The first terrain shapes the ground; the eye stands at the middle of its map. "
+          "Water and lava fill it up to their level.");
       break;
     case LayerKind::planet:
-      gui::text("Lit by the first sun. Made huge and put below (toward 0 -90), it is the view from orbit.", NOTE);
+      gui::small_weak_label("Lit by the first sun. Made huge and put below (toward 0 -90), it is the view from orbit.");
       break;
     case LayerKind::calibration:
-      gui::wrapped_label(
+      gui::label(
           "Each face coloured and named (+X, \u2212X \u2026), an arrow pointing up its image, and a grid of "
           "eighths. Export it and load the strip somewhere to see which way round it lands.");
       break;

@@ -73,8 +73,7 @@ void apply_layer_action(std::vector<Layer>& layers, std::optional<std::size_t>& 
 
 void layer_list(std::vector<Layer>& layers, std::optional<std::size_t>& selected) {
   layers_header(layers, selected);
-  gui::text("Drawn top to bottom: each layer over the ones above it.",
-            {.font = gui::Font::small, .tone = gui::Tone::weak, .wrap = true});
+  gui::small_weak_label("Drawn top to bottom: each layer over the ones above it.");
   // Every row sees the same list: moves and removals wait for the last one.
   const std::size_t count = layers.size();
   std::optional<LayerAction> action;
@@ -83,7 +82,7 @@ void layer_list(std::vector<Layer>& layers, std::optional<std::size_t>& selected
     layer_row(layers, selected, i, action, count);
   }
   if (action) apply_layer_action(layers, selected, *action);
-  if (count == 0) gui::text("No layers: the box is black. Add one.", {.tone = gui::Tone::weak, .wrap = true});
+  if (count == 0) gui::weak_label("No layers: the box is black. Add one.");
 }
 
 }  // namespace caelumix
