@@ -1,6 +1,6 @@
 // The left panel, headless: the built-in preset buttons, the Box grid (name, type, seed, turn,
 // crunch and its rows), the selected layer's heading and note, values outside the widgets'
-// ranges left alone until the user edits them, and the panel's layout at two window sizes.
+// ranges left alone until the user edits them, and the layout at both window sizes.
 
 #include "core/preset/cmxp.h"
 #include "core/preset/presets.h"

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace caelumix {
 namespace {
@@ -88,7 +89,8 @@ void box_section(std::string& name, BoxType& type, std::uint32_t& seed, std::arr
   if (crunch) crunch_rows(*crunch);
 }
 
-void kind_note(Layer& layer) {
+// What a kind shows below its rows: a gradient's stops, or a note for three kinds.
+void below_the_rows(Layer& layer) {
   switch (layer.kind()) {
     case LayerKind::gradient:
       gradient_stops_editor(std::get<GradientParams>(layer.params).stops);
@@ -118,7 +120,7 @@ void selected_layer(Layer& layer, std::size_t index) {
     gui::Grid grid("layer", 2, COLUMN_SPACING, ROW_SPACING);
     layer_params(layer.opacity, layer.blend, layer.params);
   }
-  kind_note(layer);
+  below_the_rows(layer);
 }
 
 }  // namespace

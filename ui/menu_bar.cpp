@@ -16,10 +16,8 @@ namespace {
 // The built-in presets of one box type, in the table's order. Each entry closes the menu
 // with the submenus it was opened from.
 void preset_menu_items(EditorState& state, BoxType type) {
-  for (std::size_t i = 0; i < state.presets.size(); ++i) {
-    const Preset& preset = state.presets[i];
+  for (const Preset& preset : state.presets) {
     if (preset.type != type) continue;
-    gui::IdScope scope(static_cast<int>(i));
     if (gui::menu_item(preset.name)) {
       state.status = "Started from " + preset.name + ".";
       adopt_preset(state, preset, std::nullopt);
