@@ -154,8 +154,7 @@ TEST(LayerList, MovesAndRemovalsApplyAfterTheRowsAndMoveTheSelection) {
     EXPECT_EQ(editor.layer_kinds(), c.after);
     EXPECT_EQ(editor.state.selected, c.selected_after);
     EXPECT_EQ(editor.state.source, write_preset(editor.state.preset));
-    // From the next frame the rows show the new order.
-    editor.frame();
+    // The rows show the new order.
     for (std::size_t i = 0; i < c.after.size(); ++i)
       EXPECT_TRUE(editor.find(label_of(i, c.after[i]), row(i + 1)));
   }
@@ -201,7 +200,7 @@ MenuEntries open_add_menu(EditorDriver& editor) {
 
 TEST(AddLayerMenu, ListsTheKindsInFiveGroups) {
   EditorDriver editor;
-  editor.frame();
+  editor.settle();
   const LoggedItem* add = editor.find("Add");
   const LoggedItem* heading = editor.text_item("Layers");
   ASSERT_TRUE(add && heading);
@@ -243,7 +242,7 @@ TEST(AddLayerMenu, InsertsAfterTheSelectionAndSelectsTheNewLayer) {
     EditorDriver editor;
     editor.open(c.text);
     editor.state.selected = c.selected;
-    editor.frame();
+    editor.settle();
     open_add_menu(editor);
     editor.click_popup_entry("Terrain");
     EXPECT_EQ(editor.layer_kinds(), c.after);
@@ -261,7 +260,7 @@ TEST(AddLayerMenu, NewLayersHaveTheirKindsDefaultsWhateverIsSelected) {
     const LayerKind kind = kind_of(defaults[k]);
     SCOPED_TRACE(kind_label(kind));
     editor.state.selected = 0;
-    editor.frame();
+    editor.settle();
     open_add_menu(editor);
     editor.click_popup_entry(kind_label(kind));
     ASSERT_EQ(editor.state.preset.layers.size(), k + 2);

@@ -27,7 +27,7 @@ TEST(MenuBar, FileEntriesShowTheirShortcutsAndExportIsOffWhileAJobRuns) {
   EditorDriver editor;
   editor.state.settings.face_size = 16;  // the started job's strip stays small
   editor.panels_only = true;             // no renderer to step the job
-  editor.frame();
+  editor.settle();
   const LoggedItem* version = editor.text_item("Caelumix 0.6.3");
   const LoggedItem* top = editor.find("top panel");
   ASSERT_TRUE(version && top);
@@ -85,7 +85,7 @@ TEST(MenuBar, FileEntriesShowTheirShortcutsAndExportIsOffWhileAJobRuns) {
 
 // Opens File > New from preset > `type` and returns the names of the entries shown.
 std::vector<std::string> open_preset_submenu(EditorDriver& editor, const std::string& type) {
-  editor.frame();
+  editor.settle();
   editor.click("File");
   editor.click("New from preset");
   editor.click_popup_entry(type);
@@ -146,7 +146,7 @@ TEST(MenuBar, StartingFromRedCanyonAdoptsItAndForgetsTheFileName) {
 
 TEST(MenuBar, ViewModesAndResetTheView) {
   EditorDriver editor;
-  editor.frame();
+  editor.settle();
   editor.click("View");
   ASSERT_TRUE(editor.popup_entry("Look around") && editor.popup_entry("Strip"));
   EXPECT_EQ(editor.popup_entry("Look around")->selected, std::optional<bool>(true));

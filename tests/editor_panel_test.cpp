@@ -30,7 +30,7 @@ Preset builtin(std::string_view name) {
 
 TEST(EditorPanel, PresetButtonsInThreeGroupsWithTheEditedOneSelected) {
   EditorDriver editor;
-  editor.frame();
+  editor.settle();
   struct Group {
     std::string scope, title;
     std::size_t count;
@@ -54,7 +54,7 @@ TEST(EditorPanel, PresetButtonsInThreeGroupsWithTheEditedOneSelected) {
   // still replaces the edited preset with the built-in.
   editor.state.preset.name = "Red Canyon";
   editor.state.file_name = "mine.cmxp";
-  editor.frame();
+  editor.settle();
   EXPECT_EQ(selected_buttons(), std::vector<std::string>{"Red Canyon"});
   editor.click("Red Canyon", "landscape");
   EXPECT_EQ(editor.state.preset, builtin("Red Canyon"));
@@ -128,7 +128,7 @@ TEST(EditorPanel, BoxRowsEditThePreset) {
 
 TEST(EditorPanel, CrunchStartsFromTheSameValuesEachTimeItIsTicked) {
   EditorDriver editor;
-  editor.frame();
+  editor.settle();
   ASSERT_FALSE(editor.state.preset.crunch);
   EXPECT_FALSE(editor.text_item("Colours"));
 
@@ -195,7 +195,7 @@ TEST(EditorPanel, PixelsNotInTheListShowTheirNumberWithNoEntrySelected) {
 }
 
 TEST(EditorPanel, SelectedLayerHeadingAndNoteByKind) {
-  EditorDriver editor;
+  EditorDriver editor({1440, 2400});  // tall enough for a terrain's rows and the note below them
   editor.open(R"(cmxp 1
 name Kinds
 layer gradient {
@@ -285,7 +285,7 @@ TEST(EditorPanel, DrawingNeverChangesAValueOutsideAWidgetsRange) {
 
   for (std::size_t i = 0; i < opened.layers.size(); ++i) {
     editor.state.selected = i;
-    editor.frames(5);
+    editor.settle();
     // Hover the grid's widgets and open the combos, without choosing anything.
     for (const std::string id : {"yaw", "pitch", "roll", "seed", "colours", "dither"})
       editor.gui.move_to(editor.find(id)->centre(), editor.ui);
@@ -310,7 +310,7 @@ TEST(EditorPanel, DrawingNeverChangesAValueOutsideAWidgetsRange) {
   EXPECT_EQ(editor.find("pixels")->text, "5000 a face");
 
   // The user's drag is what clamps: yaw 270 dragged at all goes to the range's end.
-  editor.frame();
+  editor.settle();
   editor.drag("yaw", {-4, 0});
   EXPECT_EQ(editor.state.preset.turn[0], 180.0f);
   EXPECT_EQ(editor.state.preset.turn[1], 100.0f);
@@ -349,20 +349,26 @@ TEST(EditorPanel, NothingRunsPastThePanelsRightEdge) {
       EXPECT_EQ(panel->width(), c.panel_width);
       // Scroll through the whole panel, a wheel's turn at a time, looking at what is drawn.
       const ImVec2 inside(panel->centre().x, panel->min.y + 60);
+      const std::string heading =
+          std::to_string(i + 1) + ". " + std::string(kind_label(editor.state.preset.layers[i].kind()));
       std::size_t seen = 0;
+      bool heading_seen = false;
+      std::vector<float> bottoms;     // of the last item drawn, a turn at a time
       std::set<std::string> outside;  // items past the inner margins
       for (int turn = 0; turn < 40; ++turn) {
+        bottoms.push_back(0);
         for (const LoggedItem* item : left_panel_items(editor)) {
           ++seen;
+          heading_seen = heading_seen || (item->kind == ItemKind::text && item->text == heading);
           if (item->max.x > panel->max.x - 8 || item->min.x < panel->min.x + 8) outside.insert(item->id_text);
+          bottoms.back() = std::max(bottoms.back(), item->max.y);
         }
         editor.gui.scroll_at(inside, {0, -3}, editor.ui);
       }
       EXPECT_GT(seen, 100u);
+      EXPECT_TRUE(heading_seen) << heading;
+      EXPECT_EQ(bottoms[bottoms.size() - 2], bottoms.back()) << "the scrolling reached the end";
       EXPECT_TRUE(outside.empty()) << *outside.begin();
-      // The bottom was reached: the selected layer's heading is drawn.
-      EXPECT_TRUE(editor.text_item(std::to_string(i + 1) + ". " +
-                                   std::string(kind_label(editor.state.preset.layers[i].kind()))));
       editor.gui.scroll_at(inside, {0, 200}, editor.ui);
     }
   }
