@@ -142,7 +142,8 @@ TEST(EditorPanel, CrunchStartsFromTheSameValuesEachTimeItIsTicked) {
   EXPECT_EQ(editor.find("pixels")->text, "256 a face");
   EXPECT_EQ(editor.text_item("Pixels")->hover,
             "A face's side in crunched pixels, blown up with hard edges. Full: the export's own.");
-  EXPECT_EQ(editor.text_item("Dither")->hover, "How much the ordered dither mixes neighbouring colours.");
+  ASSERT_TRUE(editor.text_item("Dither", "editor panel"));  // the export row has a "Dither" too
+  EXPECT_EQ(editor.text_item("Dither", "editor panel")->hover, "How much the ordered dither mixes neighbouring colours.");
 
   // Change all three, untick: the crunch and its rows are gone.
   editor.settle();

@@ -86,9 +86,12 @@ struct EditorDriver {
     } else ADD_FAILURE() << "no open entry \"" << id_text << "\"";
   }
   // The first text (a label or heading, not a button) showing exactly `shown`.
-  const LoggedItem* text_item(std::string_view shown) const {
-    for (const LoggedItem& item : gui.log().items())
-      if (item.kind == ItemKind::text && item.text == shown) return &item;
+  // The first text showing exactly `shown`, in the window (panel) named `window` when given.
+  const LoggedItem* text_item(std::string_view shown, std::string_view window = {}) const {
+    for (const LoggedItem& item : gui.log().items()) {
+      if (item.kind != ItemKind::text || item.text != shown) continue;
+      if (window.empty() || item.scope.substr(0, item.scope.find('/')) == window) return &item;
+    }
     return nullptr;
   }
   // Every item of the last frame whose scope holds `scope` as whole parts.
