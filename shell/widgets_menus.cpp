@@ -88,10 +88,24 @@ MenuButton::MenuButton(std::string_view label, bool enabled) {
       }
     return;
   }
-  // Below the button, towards the middle of the screen so that it stays on it.
+  // Below the button, towards the middle of the screen; above it when it fits there and not
+  // below (as a combo's list goes), and never taller than the screen: it scrolls then.
   const bool right_half = bb.GetCenter().x > ImGui::GetMainViewport()->GetCenter().x;
-  ImGui::SetNextWindowPos(ImVec2(right_half ? bb.Max.x : bb.Min.x, bb.Max.y), ImGuiCond_Always,
-                          ImVec2(right_half ? 1.0f : 0.0f, 0.0f));
+  char name[32];
+  ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup_id);
+  ImGuiWindow* popup = ImGui::FindWindowByName(name);
+  if (popup && popup->WasActive) {
+    const ImVec2 size = ImGui::CalcWindowNextAutoFitSize(popup);
+    popup->AutoPosLastDirection = right_half ? ImGuiDir_Left : ImGuiDir_Down;
+    const ImRect outer = ImGui::GetPopupAllowedExtentRect(popup);
+    ImGui::SetNextWindowPos(ImGui::FindBestWindowPosForPopupEx(bb.GetBL(), size, &popup->AutoPosLastDirection, outer,
+                                                               bb, ImGuiPopupPositionPolicy_ComboBox));
+  } else {
+    ImGui::SetNextWindowPos(ImVec2(right_half ? bb.Max.x : bb.Min.x, bb.Max.y), ImGuiCond_Always,
+                            ImVec2(right_half ? 1.0f : 0.0f, 0.0f));
+  }
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, screen->WorkSize.y - 2 * g.Style.DisplaySafeAreaPadding.y));
   open_ = ImGui::BeginPopupEx(popup_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
 }
