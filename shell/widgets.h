@@ -81,9 +81,9 @@ struct DragOptions {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
   double speed = 1;               // change per point of pointer travel
-  std::string_view prefix;        // shown before the number ("×")
-  std::string_view suffix;        // shown after it (" m", "°")
-  std::optional<int> decimals;    // most decimals shown, trailing zeros dropped; none: as many
+  std::string_view prefix{};      // shown before the number ("×")
+  std::string_view suffix{};      // shown after it (" m", "°")
+  std::optional<int> decimals{};  // most decimals shown, trailing zeros dropped; none: as many
                                   // as the value needs
 };
 // A number box: drag it sideways to change the value, double-click (or Ctrl+click) it to type
@@ -94,8 +94,8 @@ bool drag_value(std::string_view id, std::uint32_t& value, const DragOptions& op
 
 struct SliderOptions {
   bool logarithmic = false;
-  std::string_view suffix;  // after the number in the value box
-  std::string_view text;    // a label after the value box
+  std::string_view suffix{};  // after the number in the value box
+  std::string_view text{};    // a label after the value box
 };
 // A track with a round grab and its value box (a drag value over the same range) beside it.
 bool slider(std::string_view id, float& value, float min, float max,

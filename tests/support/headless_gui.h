@@ -125,11 +125,13 @@ class HeadlessGui {
   void hold_modifiers(int modifiers);
 
  private:
-  void set_modifiers(int modifiers);
+  void set_modifiers(int modifiers);  // the held ones and these
 
   ImGuiContext* context_ = nullptr;
   ItemLog log_;
   RecordingFrame shell_;
+  int held_modifiers_ = no_modifiers;
+  LoggedItem missing_;  // what item() answers when there is no such item
 };
 
 }  // namespace caelumix::test
