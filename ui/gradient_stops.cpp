@@ -1,7 +1,5 @@
 #include "ui/gradient_stops.h"
 
-#include <string>
-
 namespace caelumix {
 
 void gradient_stops(gui::Grid& grid, std::size_t count, std::vector<GradientStop>& stops,
@@ -28,15 +26,16 @@ void gradient_stops(gui::Grid& grid, std::size_t count, std::vector<GradientStop
 }
 
 void add_stop(std::vector<GradientStop>& stops) {
-  std::vector<float> edges{0.0f};
+  // The stops' f32 positions, and their gaps and middles, are exact in double.
+  std::vector<double> edges{0.0};
   for (const GradientStop& stop : stops) edges.push_back(stop.position);
-  edges.push_back(1.0f);
+  edges.push_back(1.0);
   std::size_t widest = 0;
   for (std::size_t k = 1; k + 1 < edges.size(); ++k) {
     if (edges[k + 1] - edges[k] > edges[widest + 1] - edges[widest]) widest = k;
   }
   GradientStop stop;
-  stop.position = edges[widest] + (edges[widest + 1] - edges[widest]) / 2;
+  stop.position = static_cast<float>(edges[widest] + (edges[widest + 1] - edges[widest]) / 2);
   stop.color = rgb_color(0x808080);
   if (!stops.empty()) stop.color.rgb = stops[widest > 0 ? widest - 1 : 0].color.rgb;
   stops.insert(stops.begin() + static_cast<std::ptrdiff_t>(widest), stop);
