@@ -26,15 +26,11 @@ namespace caelumix {
 
 using FloatPair = std::array<float, 2>;
 
-inline constexpr std::string_view INTENSITY_HOVER =
-    "Intensity: above 1 is brighter than white (RGBM keeps up to 4×, HDR and EXR any)";
-
 // --- The shared row widgets; each returns true when the user changed its value -------------
 
-// A drag on metres from `lower` to 100000 whose speed follows the value as drawn.
+// A drag on metres from `lower` to 100000 whose speed follows the value as drawn: a hundredth
+// of it a point of travel, at least 0.1 m.
 bool metres_drag(std::string_view id, float& value, float lower);
-// max(0.01 × |value|, 0.1) in single precision: a hundredth of the value a point of travel.
-float metres_speed(float value);
 bool degrees_drag(std::string_view id, float& value, float upper);
 bool whole_drag(std::string_view id, std::uint32_t& value);
 bool count_slider(std::string_view id, std::uint32_t& value);

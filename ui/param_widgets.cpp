@@ -11,16 +11,17 @@ namespace {
 
 constexpr double LARGEST_U32 = std::numeric_limits<std::uint32_t>::max();
 
+constexpr std::string_view INTENSITY_HOVER =
+    "Intensity: above 1 is brighter than white (RGBM keeps up to 4×, HDR and EXR any)";
+
+// max(0.01 × |value|, 0.1) in single precision; the argument order keeps 0.1 for NaN.
+float metres_speed(float value) { return std::max(0.1f, 0.01f * std::fabs(value)); }
+
 }  // namespace
 
 void row_label(std::string_view text, std::string_view hover) {
   gui::label(text);
   if (!hover.empty()) gui::hover_text(hover);
-}
-
-float metres_speed(float value) {
-  // The argument order keeps 0.1 for a value that is not a number.
-  return std::max(0.1f, 0.01f * std::fabs(value));
 }
 
 bool metres_drag(std::string_view id, float& value, float lower) {
