@@ -29,18 +29,16 @@ ContextState& state() {
     if (hook.Owner == kHookOwner && hook.Type == ImGuiContextHookType_Shutdown && hook.UserData)
       return *static_cast<ContextState*>(hook.UserData);
   auto* s = new ContextState;
-  ImGuiContextHook shutdown{};
-  shutdown.Type = ImGuiContextHookType_Shutdown;
-  shutdown.Owner = kHookOwner;
-  shutdown.Callback = forget_state;
-  shutdown.UserData = s;
-  ImGui::AddContextHook(&g, &shutdown);
-  ImGuiContextHook frame{};
-  frame.Type = ImGuiContextHookType_NewFramePre;
-  frame.Owner = kHookOwner;
-  frame.Callback = start_frame;
-  frame.UserData = s;
-  ImGui::AddContextHook(&g, &frame);
+  const auto add_hook = [&](ImGuiContextHookType type, ImGuiContextHookCallback callback) {
+    ImGuiContextHook hook{};
+    hook.Type = type;
+    hook.Owner = kHookOwner;
+    hook.Callback = callback;
+    hook.UserData = s;
+    ImGui::AddContextHook(&g, &hook);
+  };
+  add_hook(ImGuiContextHookType_Shutdown, forget_state);
+  add_hook(ImGuiContextHookType_NewFramePre, start_frame);
   return *s;
 }
 

@@ -40,6 +40,16 @@ void set_cursor(ImGuiWindow* window, ImVec2 pos) {
   window->DC.CurrLineTextBaseOffset = 0;
 }
 
+void begin_line(Flow flow) {
+  place_nested();
+  ImGui::BeginGroup();
+  LayoutFrame f = begin_frame(flow);
+  f.window->DC.LayoutType = ImGuiLayoutType_Horizontal;
+  state().layouts.push_back(std::move(f));
+}
+
+}  // namespace
+
 LayoutFrame begin_frame(Flow flow) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   LayoutFrame f;
@@ -62,6 +72,8 @@ LayoutFrame pop_frame() {
   f.window->DC.LayoutType = f.saved_layout_type;
   return f;
 }
+
+namespace {
 
 // Ends a group that holds a line layout: at least as high as its lines.
 void end_line_group(const LayoutFrame& f, float height) {
@@ -169,26 +181,14 @@ namespace caelumix::gui {
 
 using namespace gui_detail;
 
-Row::Row() {
-  place_nested();
-  ImGui::BeginGroup();
-  LayoutFrame f = begin_frame(Flow::row);
-  f.window->DC.LayoutType = ImGuiLayoutType_Horizontal;
-  state().layouts.push_back(std::move(f));
-}
+Row::Row() { begin_line(Flow::row); }
 
 Row::~Row() {
   const LayoutFrame f = pop_frame();
   end_line_group(f, f.line_height);
 }
 
-WrapRow::WrapRow() {
-  place_nested();
-  ImGui::BeginGroup();
-  LayoutFrame f = begin_frame(Flow::wrap);
-  f.window->DC.LayoutType = ImGuiLayoutType_Horizontal;
-  state().layouts.push_back(std::move(f));
-}
+WrapRow::WrapRow() { begin_line(Flow::wrap); }
 
 WrapRow::~WrapRow() {
   const LayoutFrame f = pop_frame();

@@ -10,6 +10,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "shell/gui_context.h"
+
 namespace caelumix::gui_detail {
 
 // The rectangle for the next item of `size`; with `fill_width` its width is all that the
@@ -21,5 +23,11 @@ float available_width();
 // rectangle after it ends, so the parent can place it and measure it.
 void place_nested();
 void nested_done(const ImRect& rect);
+
+// A layout of `flow` starting at the cursor of the current window, not yet pushed.
+LayoutFrame begin_frame(Flow flow);
+// Takes the innermost layout off (it must be the current window's) and restores the window's
+// layout type.
+LayoutFrame pop_frame();
 
 }  // namespace caelumix::gui_detail

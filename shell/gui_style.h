@@ -29,7 +29,8 @@ struct GuiColours {
 
 // Loads the fonts into the current context's atlas (replacing what it held) and applies the
 // theme to its style. A missing font file is reported on standard error in one line and that
-// style falls back to ImGui's built-in font. The renderer builds and uploads the atlas.
+// style falls back to ImGui's built-in font. Call it between frames; the renderer then builds
+// the atlas and uploads it again.
 void setup_gui(float pixels_per_point);
 
 // The current context's fonts; all null before setup_gui ran in this context.

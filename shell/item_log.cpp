@@ -11,9 +11,13 @@ bool kind_matches(const LoggedItem& item, std::optional<ItemKind> kind) {
 
 // Whether `scope` is one or more whole parts of `item_scope` ("a/b" in "x/a/b/c").
 bool scope_holds(std::string_view item_scope, std::string_view scope) {
-  const std::string haystack = "/" + std::string(item_scope) + "/";
-  const std::string needle = "/" + std::string(scope) + "/";
-  return haystack.find(needle) != std::string::npos;
+  for (size_t at = item_scope.find(scope); at != std::string_view::npos; at = item_scope.find(scope, at + 1)) {
+    const size_t end = at + scope.size();
+    const bool starts_part = at == 0 || item_scope[at - 1] == '/';
+    const bool ends_part = end == item_scope.size() || item_scope[end] == '/';
+    if (starts_part && ends_part) return true;
+  }
+  return false;
 }
 
 }  // namespace

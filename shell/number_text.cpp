@@ -26,7 +26,7 @@ std::string round_decimals(std::string digits, int decimals) {
   for (size_t i = digits.size(); i-- > 0;) {
     if (digits[i] == '.') continue;
     if (digits[i] == '-') {
-      digits.insert(i + 1, "1");
+      digits.insert(digits.begin() + static_cast<std::ptrdiff_t>(i) + 1, '1');
       return digits;
     }
     if (digits[i] != '9') {
@@ -35,7 +35,7 @@ std::string round_decimals(std::string digits, int decimals) {
     }
     digits[i] = '0';
   }
-  digits.insert(0, "1");
+  digits.insert(digits.begin(), '1');
   return digits;
 }
 

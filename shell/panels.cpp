@@ -23,15 +23,15 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
     ImGuiWindowFlags_NoFocusOnAppearing;
 
-enum class Edge { none, top, bottom, left, right };
+enum class Edge { top, bottom, left, right };
 
 PanelMemory& memory_of(std::string_view id) {
   return state().panels[ImHashStr(id.data(), id.size())];
 }
 
-// Runs `body` in a window over `rect`; returns the height its content took.
-float run_panel(std::string_view id, const ImRect& rect, ImVec2 margin, bool fill, Edge edge,
-                const std::function<void()>& body) {
+// Begins the panel's window over `rect`, with `margin` inside it, filled with the theme's panel
+// colour or not.
+ImGuiWindow* begin_panel(std::string_view id, const ImRect& rect, ImVec2 margin, bool fill) {
   const std::string name(id);
   ImGui::SetNextWindowPos(rect.Min, ImGuiCond_Always);
   ImGui::SetNextWindowSize(rect.GetSize(), ImGuiCond_Always);
@@ -40,26 +40,22 @@ float run_panel(std::string_view id, const ImRect& rect, ImVec2 margin, bool fil
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin(name.c_str(), nullptr, kPanelFlags | (fill ? 0 : ImGuiWindowFlags_NoBackground));
   ImGui::PopStyleVar(3);
-  ImGuiWindow* window = GImGui->CurrentWindow;
   log_item({ItemKind::panel, id, 0, rect, std::nullopt, ""});
-  if (body) body();
-  const float content = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
-  if (edge != Edge::none) {
-    // The separator line on the panel's inner edge, over the whole edge.
-    ImDrawList* draw = window->DrawList;
-    draw->PushClipRect(rect.Min, rect.Max, false);
-    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Separator);
-    switch (edge) {
-      case Edge::top: draw->AddLine(ImVec2(rect.Min.x, rect.Min.y + 0.5f), ImVec2(rect.Max.x, rect.Min.y + 0.5f), colour); break;
-      case Edge::bottom: draw->AddLine(ImVec2(rect.Min.x, rect.Max.y - 0.5f), ImVec2(rect.Max.x, rect.Max.y - 0.5f), colour); break;
-      case Edge::left: draw->AddLine(ImVec2(rect.Min.x + 0.5f, rect.Min.y), ImVec2(rect.Min.x + 0.5f, rect.Max.y), colour); break;
-      case Edge::right: draw->AddLine(ImVec2(rect.Max.x - 0.5f, rect.Min.y), ImVec2(rect.Max.x - 0.5f, rect.Max.y), colour); break;
-      case Edge::none: break;
-    }
-    draw->PopClipRect();
+  return GImGui->CurrentWindow;
+}
+
+// The separator line along the panel's inner edge, over the whole edge.
+void draw_edge(ImGuiWindow* window, const ImRect& rect, Edge edge, ImU32 colour, float thickness) {
+  ImVec2 a, b;
+  switch (edge) {
+    case Edge::top: a = ImVec2(rect.Min.x, rect.Min.y + 0.5f), b = ImVec2(rect.Max.x, rect.Min.y + 0.5f); break;
+    case Edge::bottom: a = ImVec2(rect.Min.x, rect.Max.y - 0.5f), b = ImVec2(rect.Max.x, rect.Max.y - 0.5f); break;
+    case Edge::left: a = ImVec2(rect.Min.x + 0.5f, rect.Min.y), b = ImVec2(rect.Min.x + 0.5f, rect.Max.y); break;
+    case Edge::right: a = ImVec2(rect.Max.x - 0.5f, rect.Min.y), b = ImVec2(rect.Max.x - 0.5f, rect.Max.y); break;
   }
-  ImGui::End();
-  return content;
+  window->DrawList->PushClipRect(rect.Min, rect.Max, false);
+  window->DrawList->AddLine(a, b, colour, thickness);
+  window->DrawList->PopClipRect();
 }
 
 }  // namespace
@@ -92,7 +88,11 @@ void Panels::top_or_bottom(std::string_view id, bool at_top, const std::function
   if (height <= 0 || max_.x <= min_.x) return;
   const ImRect rect = at_top ? ImRect(min_, ImVec2(max_.x, min_.y + height))
                              : ImRect(ImVec2(min_.x, max_.y - height), max_);
-  const float content = run_panel(id, rect, kBarMargin, true, at_top ? Edge::bottom : Edge::top, body);
+  ImGuiWindow* window = begin_panel(id, rect, kBarMargin, true);
+  if (body) body();
+  const float content = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
+  draw_edge(window, rect, at_top ? Edge::bottom : Edge::top, ImGui::GetColorU32(ImGuiCol_Separator), 1.0f);
+  ImGui::End();
   if (!m.measured || std::fabs(*m.measured - content) > 0.5f) {
     m.measured = content;
     state().needs_another_frame = true;
@@ -121,16 +121,7 @@ void Panels::side(std::string_view id, SideSize size, bool at_left, const std::f
   const ImRect rect = at_left ? ImRect(min_, ImVec2(min_.x + width, max_.y))
                               : ImRect(ImVec2(max_.x - width, min_.y), max_);
 
-  const std::string name(id);
-  ImGui::SetNextWindowPos(rect.Min, ImGuiCond_Always);
-  ImGui::SetNextWindowSize(rect.GetSize(), ImGuiCond_Always);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kBarMargin);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::Begin(name.c_str(), nullptr, kPanelFlags);
-  ImGui::PopStyleVar(3);
-  ImGuiWindow* window = g.CurrentWindow;
-  log_item({ItemKind::panel, id, 0, rect, std::nullopt, ""});
+  ImGuiWindow* window = begin_panel(id, rect, kBarMargin, true);
 
   // The grip along the inner edge goes first, so it wins the pointer over what lies under it.
   const ImRect grip = at_left ? ImRect(ImVec2(rect.Max.x - kEdgeGrip, rect.Min.y), rect.Max)
@@ -144,14 +135,10 @@ void Panels::side(std::string_view id, SideSize size, bool at_left, const std::f
     if (held && g.ActiveIdIsJustActivated) m.drag_start_width = width;
     if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
   }
-  const float x = at_left ? rect.Max.x - 0.5f : rect.Min.x + 0.5f;
-  window->DrawList->AddLine(ImVec2(x, rect.Min.y), ImVec2(x, rect.Max.y),
-                            ImGui::GetColorU32(held ? ImGuiCol_SeparatorActive
-                                               : hovered ? ImGuiCol_SeparatorHovered
-                                                         : ImGuiCol_Separator),
-                            hovered || held ? 2.0f : 1.0f);
   ImGui::PopClipRect();
-  window->DC.CursorPos = window->DC.CursorStartPos;
+  draw_edge(window, rect, at_left ? Edge::right : Edge::left,
+            ImGui::GetColorU32(held ? ImGuiCol_SeparatorActive : hovered ? ImGuiCol_SeparatorHovered : ImGuiCol_Separator),
+            hovered || held ? 2.0f : 1.0f);
 
   if (body) body();
   ImGui::End();
@@ -162,7 +149,9 @@ void Panels::side(std::string_view id, SideSize size, bool at_left, const std::f
 void Panels::central(std::string_view id, const std::function<void()>& body, bool framed) {
   if (max_.x <= min_.x || max_.y <= min_.y) return;
   const float margin = framed ? kCentralMargin : 0;
-  run_panel(id, ImRect(min_, max_), ImVec2(margin, margin), framed, Edge::none, body);
+  begin_panel(id, ImRect(min_, max_), ImVec2(margin, margin), framed);
+  if (body) body();
+  ImGui::End();
   min_ = max_;
 }
 

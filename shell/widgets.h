@@ -28,10 +28,12 @@ namespace caelumix::gui {
 
 enum class Font { body, heading, small, caption, monospace };
 enum class Tone { normal, weak, error };
+// Texts wrap at the width of the column they stand in (not in a menu or tooltip, which take
+// the width of their texts); in a Row, WrapRow, RightToLeft or Grid only when `wrap` says so.
 struct TextStyle {
   Font font = Font::body;
   Tone tone = Tone::normal;
-  bool wrap = false;  // wraps at the right edge of the available width
+  bool wrap = false;  // wrap at the right edge of the available width, in lines too
 };
 
 void text(std::string_view text, TextStyle style = {});

@@ -16,15 +16,7 @@ MenuBar::MenuBar() {
   ImGuiWindow* window = GImGui->CurrentWindow;
   ImGui::BeginGroup();
   ImGui::PushID("##menubar");
-  LayoutFrame f;
-  f.flow = Flow::menu_bar;
-  f.window = window;
-  f.origin = window->DC.CursorPos;
-  f.right = ImGui::GetContentRegionMaxAbs().x;
-  f.line_top = f.origin.y;
-  f.line_height = frame_height();
-  f.next_right = f.right;
-  f.saved_layout_type = window->DC.LayoutType;
+  LayoutFrame f = begin_frame(Flow::menu_bar);
   ImGui::PushClipRect(f.origin, ImVec2(f.right, f.origin.y + f.line_height), true);
   window->DC.LayoutType = ImGuiLayoutType_Horizontal;
   window->DC.MenuBarAppending = true;
@@ -33,12 +25,9 @@ MenuBar::MenuBar() {
 }
 
 MenuBar::~MenuBar() {
-  std::vector<LayoutFrame>& layouts = state().layouts;
-  const LayoutFrame f = std::move(layouts.back());
-  layouts.pop_back();
+  const LayoutFrame f = pop_frame();
   ImGuiWindow* window = f.window;
   window->DC.MenuBarAppending = false;
-  window->DC.LayoutType = f.saved_layout_type;
   ImGui::PopClipRect();
   window->DC.CursorPos = f.origin;
   ImGui::ItemSize(ImVec2(0, f.line_height));

@@ -102,7 +102,8 @@ bool number_box(std::string_view label, const std::string& id_source, const ImRe
   ContextState& s = state();
   const bool hovered = ImGui::ItemHoverable(bb, id);
   bool typing = ImGui::TempInputIsActive(id);
-  if (!typing) {
+  const bool disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+  if (!typing && !disabled) {
     const bool tabbed = (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0;
     const bool clicked = hovered && g.IO.MouseClicked[0];
     const bool double_clicked = hovered && g.IO.MouseDoubleClicked[0];

@@ -23,13 +23,29 @@ ImFont* font(Font font) {
   return chosen ? chosen : ImGui::GetFont();
 }
 
+namespace {
+
+// Texts in a column wrap at its width; in a line they keep to one line unless asked. A window
+// that sizes itself to its content (a menu, a tooltip) has no width to wrap at.
+bool wraps(const TextStyle& style) {
+  if (style.wrap) return true;
+  ImGuiWindow* window = GImGui->CurrentWindow;
+  const std::vector<LayoutFrame>& layouts = state().layouts;
+  const bool in_line = !layouts.empty() && layouts.back().window == window;
+  const bool sizes_itself = (window->Flags & (ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup |
+                                              ImGuiWindowFlags_Tooltip)) != 0;
+  return !in_line && !sizes_itself;
+}
+
+}  // namespace
+
 void text(std::string_view text, TextStyle style) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   if (window->SkipItems) return;
   const char* begin = text.data();
   const char* end = begin + text.size();
   ImGui::PushFont(font(style.font));
-  const float wrap_width = style.wrap ? available_width() : -1.0f;
+  const float wrap_width = wraps(style) ? available_width() : -1.0f;
   const ImVec2 size = ImGui::CalcTextSize(begin, end, false, wrap_width);
   const ImRect bb = place(size);
   ImGui::ItemSize(size, 0);

@@ -38,6 +38,50 @@ bool overlap(const LoggedItem& a, const LoggedItem& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
+// ---- Fonts ---------------------------------------------------------------------------------
+
+// The five text styles keep their sizes in points at any pixels per point, rasterised at the
+// pixel size, and hold every character of the editor's texts.
+TEST(Fonts, SizesInPointsAndTheEditorsCharactersAtAnyScale) {
+  struct Style {
+    ImFont* GuiFonts::*font;
+    float points;
+  };
+  const std::vector<Style> styles = {{&GuiFonts::body, 13},    {&GuiFonts::heading, 18},
+                                     {&GuiFonts::small, 10},   {&GuiFonts::caption, 12},
+                                     {&GuiFonts::monospace, 13}};
+  const std::u16string characters = u"Aé×°…−⬆⬇\uFFFD²";
+  for (const float pixels_per_point : {1.0f, 1.5f, 2.0f}) {
+    SCOPED_TRACE(pixels_per_point);
+    HeadlessGui gui({1440, 880}, pixels_per_point);
+    const GuiFonts& fonts = gui_fonts();
+    EXPECT_EQ(ImGui::GetIO().FontDefault, fonts.body);
+    for (const Style& style : styles) {
+      const ImFont* font = fonts.*(style.font);
+      ASSERT_NE(font, nullptr);
+      EXPECT_FLOAT_EQ(font->FontSize, style.points * pixels_per_point);
+      for (const char16_t c : characters) {
+        EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+            << "U+" << std::hex << static_cast<int>(c);
+      }
+    }
+    float value = 1;
+    gui.frame(in_window([&] {
+      gui::heading("Presets");
+      gui::drag_value("v", value, {});
+    }));
+    EXPECT_FLOAT_EQ(gui.item("Presets").height(), 18);
+    EXPECT_FLOAT_EQ(gui.item("v").height(), 13 + 2 * ImGui::GetStyle().FramePadding.y);
+  }
+  // Each context its own fonts.
+  HeadlessGui first, second;
+  ImGui::SetCurrentContext(first.context());
+  const ImFont* first_body = gui_fonts().body;
+  ImGui::SetCurrentContext(second.context());
+  EXPECT_NE(gui_fonts().body, first_body);
+  EXPECT_EQ(gui_fonts().body->ContainerAtlas, second.context()->IO.Fonts);
+}
+
 // ---- Drag values ----------------------------------------------------------------------------
 
 struct DragCase {
@@ -469,6 +513,33 @@ TEST(ItemLog, RowsOfTheSameLabelsAreFoundThroughTheirScope) {
   EXPECT_EQ(gui.log().find_in("test/1", "🗙"), gui.log().find_all("🗙")[1]);
 }
 
+TEST(HoverText, ShownWhileThePointerRestsOnTheItemUnlessDisabled) {
+  HeadlessGui gui;
+  bool disabled = false;
+  const Ui ui = in_window([&] {
+    gui::label("Turn");
+    gui::hover_text("Yaw, pitch and roll of the whole box, in degrees.");
+    gui::Disabled off(disabled);
+    gui::button("Export strip");
+    gui::hover_text("Renders the six faces.");
+  });
+  const auto tooltip_shown = [&] {
+    for (const ImGuiWindow* window : gui.context()->Windows)
+      if ((window->Flags & ImGuiWindowFlags_Tooltip) && window->Active) return true;
+    return false;
+  };
+  gui.frame(ui);
+  EXPECT_EQ(gui.item("Turn").hover, "Yaw, pitch and roll of the whole box, in degrees.");
+  EXPECT_FALSE(tooltip_shown());
+  gui.move_to(gui.item("Turn").centre(), ui);
+  EXPECT_TRUE(tooltip_shown());
+  gui.move_to(gui.item("Export strip").centre(), ui);
+  EXPECT_TRUE(tooltip_shown());
+  disabled = true;
+  gui.frames(2, ui);
+  EXPECT_FALSE(tooltip_shown());
+}
+
 // ---- Layouts ---------------------------------------------------------------------------------
 
 TEST(Layout, WrapRowGoesOnToFurtherLinesWhenNarrow) {
@@ -566,6 +637,42 @@ TEST(Layout, GridColumnsAndRowsKeepTheirSpacing) {
   EXPECT_FLOAT_EQ(gui.item("c").min.y, gui.item("b").max.y + 6);
   EXPECT_NEAR(gui.item("Opacity").centre().y, gui.item("a").centre().y, 0.5f);
   EXPECT_EQ(gui.item("a").scope, "test/box");
+}
+
+TEST(Layout, ScrollAreaShrinksToItsContentOrFillsTheRest) {
+  HeadlessGui gui;
+  int rows = 3;
+  const Ui ui = [&] {
+    gui::Panels panels;
+    panels.left("left", {.default_width = 290, .min_width = 240}, [&] {
+      gui::ScrollArea area("list");
+      for (int i = 0; i < rows; ++i) gui::label("Row " + std::to_string(i));
+    });
+    panels.right("right", {.default_width = 260, .min_width = 180}, [&] {
+      gui::ScrollArea area("text", gui::ScrollSize::fill);
+      gui::label("One line");
+    });
+    panels.central("centre", {});
+  };
+  gui.frames(2, ui);
+  ImGuiContext& g = *gui.context();
+  const auto child = [&](const char* prefix) -> const ImGuiWindow* {
+    for (const ImGuiWindow* window : g.Windows)
+      if (std::string(window->Name).starts_with(prefix)) return window;
+    return nullptr;
+  };
+  const ImGuiWindow* list = child("left/list_");
+  const ImGuiWindow* text = child("right/text_");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(text, nullptr);
+  const float line = ImGui::GetFontSize();
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  EXPECT_FLOAT_EQ(list->Size.y, 3 * line + 2 * spacing);
+  EXPECT_FLOAT_EQ(text->Size.y, gui.item("right").height() - 4);  // all but the margins
+  rows = 200;
+  gui.frames(2, ui);
+  EXPECT_FLOAT_EQ(list->Size.y, gui.item("left").height() - 4);
+  EXPECT_GT(list->ScrollMax.y, 0);
 }
 
 // ---- Menus -----------------------------------------------------------------------------------
@@ -793,7 +900,8 @@ TEST(Panels, FivePanelsAtTheSmallestWindowNeitherOverlapNorSpillOver) {
     EXPECT_GT(panel.height(), 0) << id;
     area += panel.width() * panel.height();
     for (const char* other : ids) {
-      if (other != id) EXPECT_FALSE(overlap(panel, gui.item(other))) << id << " and " << other;
+      if (other == id) continue;
+      EXPECT_FALSE(overlap(panel, gui.item(other))) << id << " and " << other;
     }
   }
   EXPECT_FLOAT_EQ(area, 900 * 560) << "together they cover the window";
