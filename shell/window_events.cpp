@@ -4,6 +4,9 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+
 
 namespace caelumix {
 
@@ -21,7 +24,32 @@ void on_drop(GLFWwindow* window, int count, const char** paths) {
   events.input = true;
 }
 
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  WindowEvents& events = events_of(window);
+  // Once a key went down since the last frame began, every release waits for the frame after:
+  // a quick ctrl+s whose ctrl comes up before the s still reaches the frame as a chord.
+  auto& pressed = events.pressed;
+  if (action == GLFW_RELEASE && !pressed.empty()) {
+    events.held_releases.push_back({key, scancode, mods});
+    events.input = true;
+    return;
+  }
+  if (action == GLFW_PRESS) pressed.push_back(key);
+  ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
 }  // namespace
+
+void install_key_callback(GLFWwindow* window) { glfwSetKeyCallback(window, &on_key); }
+
+bool release_held_keys(GLFWwindow* window, WindowEvents& events) {
+  events.pressed.clear();
+  if (events.held_releases.empty()) return false;
+  const std::vector<WindowEvents::Key> releases = std::move(events.held_releases);
+  events.held_releases.clear();
+  for (const WindowEvents::Key& k : releases) ImGui_ImplGlfw_KeyCallback(window, k.key, k.scancode, GLFW_RELEASE, k.mods);
+  return true;
+}
 
 void install_window_callbacks(GLFWwindow* window, WindowEvents& events, bool accept_drops) {
   glfwSetWindowUserPointer(window, &events);

@@ -56,6 +56,7 @@ struct ImGuiSession {
     io.BackendRendererName = "caelumix_webgpu";
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     ImGui_ImplGlfw_InitForOther(window, true);
+    install_key_callback(window);
   }
   ~ImGuiSession() {
     ImGui_ImplGlfw_Shutdown();
@@ -243,6 +244,8 @@ GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& optio
     ShellFrame frame(std::exchange(events.dropped, {}), pixels_per_point, callbacks);
     app->update(frame);
     ImGui::Render();
+    // This frame saw the keys pressed since the last one: their held-back releases go now.
+    if (release_held_keys(window, events)) pacing.input_arrived();
     if (!app->keep_gui_memory() && io.WantSaveIniSettings) {
       ImGui::ClearIniSettings();  // forget window positions and sizes instead of keeping them
       io.WantSaveIniSettings = false;

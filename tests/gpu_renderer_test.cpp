@@ -162,6 +162,26 @@ Preset far_preset() {
   return p;
 }
 
+TEST(Face, BandsGivenAFewAFrameGiveTheSamePixels) {
+  CAELUMIX_REQUIRE_GPU();
+  const Preset p = busy_preset();
+  const FacePixels whole = ready_pixels(render_face_and_wait(p, 2, 100, 2, 1), 100);
+  // The smallest budget still submits one band a call: 100 rows of 8-row bands (march 64 makes
+  // them that small; it changes nothing of these layers) take 13 calls, and the face is not
+  // ready while bands remain.
+  FaceReadback readback = start_face(test::shared_renderer(), p, 2, 100, 2, 64);
+  int calls = 0;
+  while (!continue_face(test::shared_renderer(), readback, std::chrono::nanoseconds(1))) {
+    ++calls;
+    EXPECT_EQ(poll_face(readback, test::shared_gpu()).status, FacePoll::Status::waiting);
+  }
+  EXPECT_EQ(calls + 1, 13);
+  const FacePixels spread = ready_pixels(test::wait_for_face(readback, test::shared_gpu()), 100);
+  EXPECT_TRUE(whole == spread) << "bands given a few a frame moved or lost pixels";
+  // Once everything is in, there is nothing more to submit.
+  EXPECT_TRUE(continue_face(test::shared_renderer(), readback, std::chrono::nanoseconds(1)));
+}
+
 TEST(Face, SixFacesMeetWithoutSeams) {
   CAELUMIX_REQUIRE_GPU();
   const Preset p = far_preset();

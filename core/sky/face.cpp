@@ -168,13 +168,15 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   Clock::duration last_band{};
+  bool submitted = false;
   // Each submission under its own error scope: scopes are the device's, and other work (the
-  // preview) is submitted between this face's calls.
+  // preview) is submitted between this face's calls. At least one band a call, then more
+  // as long as one more band of the last one's time still fits the budget.
   while (bands.next_row < side) {
-    if (bands.next_row > 0 && budget != std::chrono::nanoseconds::max() &&
-        Clock::now() - start + last_band > budget) {
+    if (submitted && budget != std::chrono::nanoseconds::max() && Clock::now() - start + last_band > budget) {
       break;
     }
+    submitted = true;
     const Clock::time_point band_start = Clock::now();
     ErrorScope scope(renderer.device);
     const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "");
