@@ -2,6 +2,7 @@
 // screen in the intended colours at the intended pixels; resizing, the title, repaint requests,
 // the idle loop, a text field's caret and dropped files.
 #include "shell/window_shell.h"
+#include "shell/shortcuts.h"
 #include "shell/srgb.h"
 #include "tests/support/window_driver.h"
 
@@ -365,6 +366,49 @@ TEST(WindowShell, SetTitleChangesTheWindowsTitle) {
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(seen.before, "_NET_WM_NAME(UTF8_STRING) = \"Caelumix title test\"\n");
   EXPECT_EQ(seen.after, "_NET_WM_NAME(UTF8_STRING) = \"Caelumix 0.6.3 - Title \xC3\x97 test\"\n");
+}
+
+// ---- Quick keys ----
+
+struct ChordSeen {
+  int presses = 0;  // frames that took command+S
+};
+
+// Has xdotool tap ctrl+s (press and release in a moment, the ctrl up before the s), then counts
+// the frames that see the chord, until a second has passed.
+class ChordApp : public ShellApp {
+ public:
+  ChordApp(GLFWwindow* window, ChordSeen& seen) : window_(window), seen_(seen) {}
+  ~ChordApp() override {
+    if (tapper_.joinable()) tapper_.join();
+  }
+  void update(Frame& frame) override {
+    constexpr int keys[] = {KEY_S};
+    seen_.presses += static_cast<int>(consume_command_keys(ImGui::GetIO(), keys).size());
+    const Clock::time_point now = Clock::now();
+    if (!tapper_.joinable()) {
+      end_ = now + std::chrono::seconds(1);
+      const std::string id = std::to_string(test::x11_window_id(window_));
+      tapper_ = std::thread([id] {
+        test::command_output("xdotool windowfocus --sync " + id + " key --clearmodifiers ctrl+s");
+      });
+    }
+    frame.request_repaint();
+    if (now > end_) test::close_window(window_);
+  }
+
+ private:
+  GLFWwindow* window_;
+  ChordSeen& seen_;
+  Clock::time_point end_;
+  std::thread tapper_;
+};
+
+TEST(WindowShell, AQuickChordReachesAFrame) {
+  ChordSeen seen;
+  auto ran = run_app<ChordApp>(small_window("Caelumix chord test"), seen);
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  EXPECT_EQ(seen.presses, 1);
 }
 
 // ---- Repaint requests and the idle loop ----
