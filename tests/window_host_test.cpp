@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// The dialogs' windows carry this class, so the driver can count them.
+// The dialogs' windows carry this class, so the driver can find them all.
 constexpr const char* kProgramName = "caelumix-host-test";
 
 std::string test_display() {
@@ -124,7 +124,7 @@ class DialogDriver {
  private:
   void drive(const std::string& title, const std::vector<Step>& steps) {
     ToolRun found;
-    for (int attempt = 0; attempt < 3; ++attempt) {  // again after an X error (see await_windows)
+    for (int attempt = 0; attempt < 3; ++attempt) {  // again after an X error, as below
       found = run_tool({"timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name",
                         "^" + title + "$"});
       if (found.err.empty()) break;
@@ -143,28 +143,46 @@ class DialogDriver {
         case Step::key: run = run_tool({"xdotool", "key", "--clearmodifiers", step.text}); break;
         case Step::type: run = run_tool({"xdotool", "type", "--delay", "5", step.text}); break;
         case Step::await_question:
-          if (!await_windows(2)) return fail("no question before replacing the file");
+          if (!await([] { return std::ranges::any_of(program_windows(), is_question); })) {
+            return fail("no question before replacing the file");
+          }
           continue;
       }
       if (run.status != 0) return fail("xdotool failed at " + step.text + ": " + run.err);
     }
-    if (!await_windows(0)) fail("the dialog stayed open");
+    if (!await(all_closed)) fail("the dialog stayed open");
   }
 
-  // Waits until this program shows `count` windows: a question is a second window of its own,
-  // without a title; none means the dialog closed.
-  static bool await_windows(int count, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  // The visible windows of this program: dialogs, questions, completion pop-ups.
+  static std::vector<std::string> program_windows() {
+    ToolRun search;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      search = run_tool({"xdotool", "search", "--onlyvisible", "--class",
+                         std::string("^") + kProgramName + "$"});
+      // A window that went while xdotool looked at it ends the search with an X error: look again.
+      if (search.err.empty()) break;
+    }
+    std::istringstream list(search.out);
+    std::vector<std::string> ids;
+    for (std::string id; list >> id;) ids.push_back(id);
+    return ids;
+  }
+
+  // The question before a file is replaced: a dialog that belongs to another window (unlike
+  // the chooser itself, which has no owner, and the completion pop-up, which is no dialog).
+  static bool is_question(const std::string& id) {
+    const ToolRun props = run_tool({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"});
+    return props.out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos &&
+           props.out.find("WM_TRANSIENT_FOR(WINDOW)") != std::string::npos;
+  }
+
+  static bool all_closed() { return program_windows().empty(); }
+
+  template <typename Condition>
+  static bool await(Condition condition, std::chrono::seconds limit = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-      const ToolRun search = run_tool({"xdotool", "search", "--onlyvisible", "--class",
-                                       std::string("^") + kProgramName + "$"});
-      // A window that went while xdotool looked at it ends the search with an X error: look again.
-      if (search.err.empty()) {
-        std::istringstream list(search.out);
-        int windows = 0;
-        for (std::string id; list >> id;) ++windows;
-        if (count == 0 ? windows == 0 : windows >= count) return true;
-      }
+      if (condition()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -175,7 +193,7 @@ class DialogDriver {
     failure_ = std::move(why);
     for (int i = 0; i < 5; ++i) {
       run_tool({"xdotool", "key", "Escape"});
-      if (await_windows(0, std::chrono::seconds(2))) return;
+      if (await(all_closed, std::chrono::seconds(2))) return;
     }
   }
 
