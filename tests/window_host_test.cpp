@@ -3,19 +3,17 @@
 #include "app/desktop_host.h"
 #include "app/gtk_dialogs.h"
 #include "tests/support/decoders.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -38,16 +36,6 @@ std::string test_display() {
 }
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-void put_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What a program run by the driver said.
 struct ToolRun {
@@ -218,7 +206,7 @@ class WindowHostTest : public testing::Test {
     dir = test::make_temp_folder(test->name());
     // Every dialog starts in a folder the host knows: then a typed name is taken at once (in
     // GTK's list of recent files a Return right after typing would be lost).
-    put_file(dir / "start.cmxp", bytes_of("cmxp 1\n"));
+    test::write_file_bytes(dir / "start.cmxp", bytes_of("cmxp 1\n"));
     ASSERT_EQ(host.load_path(dir / "start.cmxp"), std::nullopt);
     ASSERT_TRUE(host.take_loaded_preset());
     testing::internal::CaptureStderr();
@@ -229,8 +217,20 @@ class WindowHostTest : public testing::Test {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
 
-  std::optional<SaveOutcome> save(const Bytes& bytes) {
-    return host.save_file("sky.cmxp", "Caelumix preset", "cmxp", bytes);
+  // Shows the dialog while the driver plays `steps` into it.
+  template <typename Show>
+  auto drive(const std::string& title, std::vector<Step> steps, Show show) {
+    DialogDriver driver(title, std::move(steps));
+    auto result = show();
+    EXPECT_EQ(driver.finish(), "") << title;
+    return result;
+  }
+  void open(std::vector<Step> steps) {
+    drive("Open a Caelumix preset", std::move(steps), [&] { return (host.open_preset(), 0); });
+  }
+  std::optional<SaveOutcome> save(std::vector<Step> steps, const Bytes& bytes) {
+    return drive("Save Caelumix preset", std::move(steps),
+                 [&] { return host.save_file("sky.cmxp", "Caelumix preset", "cmxp", bytes); });
   }
 
   fs::path dir;
@@ -240,22 +240,13 @@ class WindowHostTest : public testing::Test {
 TEST_F(WindowHostTest, OpenDialogQueuesTheTypedFileAndStartsInTheLastFolder) {
   const Bytes sky = bytes_of("cmxp 1\nname Sky\n");
   const Bytes other = {'c', 'm', 'x', 'p', 0x00, 0xFF};
-  put_file(dir / "sky.cmxp", sky);
+  test::write_file_bytes(dir / "sky.cmxp", sky);
   fs::create_directory(dir / "other");
-  put_file(dir / "other" / "Other.CMXP", other);
+  test::write_file_bytes(dir / "other" / "Other.CMXP", other);
 
-  {
-    // A bare name is taken in the folder the dialog started in.
-    DialogDriver driver("Open a Caelumix preset", {key("ctrl+l"), type("sky.cmxp"), key("Return")});
-    host.open_preset();
-    EXPECT_EQ(driver.finish(), "");
-  }
-  {
-    DialogDriver driver("Open a Caelumix preset",
-                        {key("ctrl+l"), type(dir / "other" / "Other.CMXP"), key("Return")});
-    host.open_preset();
-    EXPECT_EQ(driver.finish(), "");
-  }
+  // A bare name is taken in the folder the dialog started in.
+  open({key("ctrl+l"), type("sky.cmxp"), key("Return")});
+  open({key("ctrl+l"), type(dir / "other" / "Other.CMXP"), key("Return")});
   EXPECT_EQ(host.last_dir(), dir / "other");
 
   auto first = host.take_loaded_preset();
@@ -269,17 +260,9 @@ TEST_F(WindowHostTest, OpenDialogQueuesTheTypedFileAndStartsInTheLastFolder) {
 }
 
 TEST_F(WindowHostTest, EscapeCancelsEitherDialogAndChangesNothing) {
-  {
-    DialogDriver driver("Open a Caelumix preset", {key("Escape")});
-    host.open_preset();
-    EXPECT_EQ(driver.finish(), "");
-  }
+  open({key("Escape")});
   EXPECT_FALSE(host.take_loaded_preset());
-  {
-    DialogDriver driver("Save Caelumix preset", {key("Escape")});
-    EXPECT_EQ(save(bytes_of("cmxp 1\n")), std::nullopt);
-    EXPECT_EQ(driver.finish(), "");
-  }
+  EXPECT_EQ(save({key("Escape")}, bytes_of("cmxp 1\n")), std::nullopt);
   EXPECT_EQ(host.last_dir(), dir);
   EXPECT_FALSE(fs::exists(dir / "sky.cmxp"));
 }
@@ -289,67 +272,48 @@ TEST_F(WindowHostTest, SaveDialogWritesTheTypedPathAndAsksBeforeReplacing) {
   const auto target = dir / "out" / "mine.cmxp";
   const Bytes first = bytes_of("cmxp 1\nname First\n");
   const Bytes second = bytes_of("cmxp 1\nname Second, longer than the first\n");
-  {
-    // The suggested name is selected up to its extension: select all before typing a path.
-    DialogDriver driver("Save Caelumix preset", {key("ctrl+a"), type(target), key("Return")});
-    auto outcome = save(first);
-    EXPECT_EQ(driver.finish(), "");
-    ASSERT_TRUE(outcome);
-    EXPECT_TRUE(outcome->saved) << outcome->text;
-    EXPECT_EQ(outcome->text, target.string());
-  }
-  EXPECT_EQ(file_bytes(target), first);
+
+  // The suggested name is selected up to its extension: select all before typing a path.
+  auto outcome = save({key("ctrl+a"), type(target), key("Return")}, first);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->saved) << outcome->text;
+  EXPECT_EQ(outcome->text, target.string());
+  EXPECT_EQ(test::read_file_bytes(target), first);
   EXPECT_EQ(host.last_dir(), dir / "out");
-  {
-    // Started in out/: the bare name is the same file, and Return answers Replace.
-    DialogDriver driver("Save Caelumix preset",
-                        {key("ctrl+a"), type("mine.cmxp"), key("Return"), await_question(),
-                         key("Return")});
-    auto outcome = save(second);
-    EXPECT_EQ(driver.finish(), "");
-    ASSERT_TRUE(outcome);
-    EXPECT_TRUE(outcome->saved) << outcome->text;
-    EXPECT_EQ(outcome->text, target.string());
-  }
-  EXPECT_EQ(file_bytes(target), second);
+
+  // Started in out/: the bare name is the same file, and Return answers Replace.
+  outcome = save({key("ctrl+a"), type("mine.cmxp"), key("Return"), await_question(), key("Return")},
+                 second);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->saved) << outcome->text;
+  EXPECT_EQ(outcome->text, target.string());
+  EXPECT_EQ(test::read_file_bytes(target), second);
 }
 
 TEST_F(WindowHostTest, ASaveWhoseWriteFailsReportsItAndKeepsTheOriginal) {
   const auto target = dir / "precious.cmxp";
   const Bytes original = bytes_of("cmxp 1\nname Precious\n");
-  put_file(target, original);
+  test::write_file_bytes(target, original);
+  const std::vector<Step> replace = {key("ctrl+a"), type(target), key("Return"), await_question(),
+                                     key("Return")};
   const Bytes content(256 * 1024, 'n');
 
   // Root writes into any folder: there the disk fills up instead (files may not outgrow 64 KiB).
   const bool root = ::geteuid() == 0;
-  rlimit saved_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &saved_limit);
-  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  std::optional<SaveOutcome> outcome;
   if (root) {
-    rlimit lowered = saved_limit;
-    lowered.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    test::FileSizeLimit limit(64 * 1024);
+    outcome = save(replace, content);
   } else {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    outcome = save(replace, content);
+    fs::permissions(dir, fs::perms::owner_all);
   }
-  std::optional<SaveOutcome> outcome;
-  std::string driven;
-  {
-    DialogDriver driver("Save Caelumix preset",
-                        {key("ctrl+a"), type(target), key("Return"), await_question(),
-                         key("Return")});
-    outcome = save(content);
-    driven = driver.finish();
-  }
-  ::setrlimit(RLIMIT_FSIZE, &saved_limit);
-  std::signal(SIGXFSZ, old_handler);
-  fs::permissions(dir, fs::perms::owner_all);
 
-  EXPECT_EQ(driven, "");
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->saved);
   EXPECT_EQ(outcome->text, root ? "File too large" : "Permission denied");
-  EXPECT_EQ(file_bytes(target), original);
+  EXPECT_EQ(test::read_file_bytes(target), original);
   EXPECT_EQ(host.last_dir(), dir);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
