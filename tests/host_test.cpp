@@ -313,7 +313,14 @@ TEST_F(HostTest, SavingOverAFileReplacesItsContentAndKeepsItsPermissions) {
   EXPECT_EQ(saved->text, (dir / "link.cmxp").string());
   EXPECT_TRUE(fs::is_symlink(dir / "link.cmxp"));
   EXPECT_EQ(test::read_file_bytes(dir / "real.cmxp"), content);
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{"sky.cmxp", "new.cmxp", "real.cmxp", "link.cmxp"}));
+  fs::create_symlink("made.cmxp", dir / "dangling.cmxp");
+  dialogs->answers.push_back(dir / "dangling.cmxp");
+  saved = host->save_file("dangling.cmxp", "Caelumix preset", "cmxp", content);
+  ASSERT_TRUE(saved && saved->saved) << (saved ? saved->text : "cancelled");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.cmxp"));
+  EXPECT_EQ(test::read_file_bytes(dir / "made.cmxp"), content);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"sky.cmxp", "new.cmxp", "real.cmxp", "link.cmxp",
+                                                  "dangling.cmxp", "made.cmxp"}));
 
   // A device is written into, never replaced by a file.
   if (fs::is_character_file("/dev/null")) {
@@ -335,6 +342,7 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
       {"disk full mid-write", "File too large"},
       {"target is a folder", "Is a directory"},
       {"folder missing", "No such file or directory"},
+      {"loop of links", "Too many levels of symbolic links"},
   };
   if (!running_as_root()) {
     // Permissions stop only other users than root.
@@ -351,6 +359,10 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
       test::write_file_bytes(target / "inside", old);
     }
     if (c.label == "folder missing") target = dir / "missing" / "sky.cmxp";
+    if (c.label == "loop of links") {
+      target = dir / "loop.cmxp";
+      fs::create_symlink("loop.cmxp", target);
+    }
     if (c.label == "read-only file") fs::permissions(target, fs::perms::owner_read);
     if (c.label == "read-only folder") {
       fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
