@@ -1,5 +1,10 @@
 #include "app/app.h"
 
+#include "app/gtk_dialogs.h"
+#include "ui/preview_widget.h"
+
+#include <imgui.h>
+
 namespace caelumix {
 
 std::string no_gpu_message(const std::string& detail) {
@@ -15,14 +20,42 @@ std::string no_gpu_message(const std::string& detail) {
   return message + "; " + reason + ".";
 }
 
-void App::update(ShellFrame&) {
-  // The editor draws here; until then the frame shows the clear colour.
+App::App(EditorState editor_, std::unique_ptr<DesktopHost> host_)
+    : editor(std::move(editor_)), host(std::move(host_)) {}
+
+void App::update(Frame& frame) {
+  editor.update(frame, *host);
+  if (editor.title != shown_title) {
+    shown_title = editor.title;
+    frame.set_title(shown_title);
+  }
 }
 
-GpuResult<std::unique_ptr<ShellApp>> create_app(const RenderState* state,
-                                                const std::string& gpu_error) {
-  if (!state) return GpuResult<std::unique_ptr<ShellApp>>::failure(no_gpu_message(gpu_error));
-  return std::unique_ptr<ShellApp>(std::make_unique<App>());
+GpuResult<std::unique_ptr<ShellApp>> create_app(const CreationContext& context,
+                                                const std::optional<std::filesystem::path>& open_path,
+                                                const std::shared_ptr<SharedQueue>& shared_queue) {
+  using Result = GpuResult<std::unique_ptr<ShellApp>>;
+  const RenderState* state = context.render_state;
+  if (!state) return Result::failure(no_gpu_message(context.gpu_error));
+  std::call_once(shared_queue->once, [&] { shared_queue->queue = state->gpu.queue; });
+
+  std::shared_ptr<Renderer> renderer;
+  {
+    std::unique_lock lock(state->painter->lock);
+    renderer = install_preview(state->gpu.device, state->gpu.queue, state->surface_format,
+                               state->surface_encodes_srgb, state->painter->resources);
+  }
+  auto host = std::make_unique<DesktopHost>(std::make_unique<GtkDialogs>());
+  if (open_path) {
+    if (const auto error = host->load_path(*open_path)) report_unreadable(*open_path, *error);
+  }
+  EditorState editor(std::move(renderer), &state->gpu);
+  return std::unique_ptr<ShellApp>(std::make_unique<App>(std::move(editor), std::move(host)));
+}
+
+SurfaceErrorAction on_surface_error(const std::shared_ptr<SharedQueue>& shared_queue, SurfaceError) {
+  if (shared_queue->queue) wgpuQueueSubmit(shared_queue->queue.get(), 0, nullptr);
+  return SurfaceErrorAction::skip_frame;
 }
 
 }  // namespace caelumix

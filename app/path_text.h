@@ -2,14 +2,13 @@
 // Paths as text for messages: the operating system's bytes read as UTF-8, with every sequence
 // that is not UTF-8 replaced by U+FFFD.
 
+#include "core/base/utf8.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace caelumix {
-
-// Each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends.
-std::string lossy_utf8(std::string_view bytes);
 
 // The whole path as displayable text.
 std::string path_text(const std::filesystem::path& path);

@@ -27,6 +27,7 @@
 
 #include "core/export/deflate.h"
 #include "core/export/encode.h"
+#include "core/export/half.h"
 #include "core/export/hdr.h"
 #include "core/export/strip.h"
 

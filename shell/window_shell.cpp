@@ -1,19 +1,28 @@
 #include "shell/window_shell.h"
 
+#include "shell/frame_pacing.h"
+#include "shell/gui_style.h"
+#include "shell/imgui_renderer.h"
+#include "shell/paint_callbacks.h"
+#include "shell/shell_frame.h"
+#include "shell/srgb.h"
+#include "shell/window_events.h"
+#include "shell/window_surface.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
-#include <algorithm>
-#include <chrono>
-
-// GLFW's X11 accessors, declared here with plain types so that no X11 header is needed:
-// Display* is passed on as an opaque pointer and Window is an unsigned long XID.
-extern "C" void* glfwGetX11Display(void);
-extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
+#include <utility>
+#include <vector>
 
 namespace caelumix {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string glfw_error_text() {
   const char* description = nullptr;
@@ -21,111 +30,138 @@ std::string glfw_error_text() {
   return description ? description : "no reason given";
 }
 
-// GLFW's library state and the window, released in reverse order on every path out.
+// GLFW's library state for the run.
+struct GlfwLibrary {
+  bool started = glfwInit() == GLFW_TRUE;
+  ~GlfwLibrary() {
+    if (started) glfwTerminate();
+  }
+};
+
 struct GlfwWindow {
   GLFWwindow* window = nullptr;
-  std::vector<std::string> dropped;
   ~GlfwWindow() {
     if (window) glfwDestroyWindow(window);
-    glfwTerminate();
   }
 };
 
-void on_drop(GLFWwindow* window, int count, const char** paths) {
-  auto* owner = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(window));
-  for (int i = 0; i < count; ++i) owner->dropped.emplace_back(paths[i]);
-}
-
-wgpu::Surface create_x11_surface(const wgpu::Instance& instance, GLFWwindow* window) {
-  WGPUSurfaceSourceXlibWindow source{};
-  source.chain.sType = WGPUSType_SurfaceSourceXlibWindow;
-  source.display = glfwGetX11Display();
-  source.window = glfwGetX11Window(window);
-  WGPUSurfaceDescriptor desc{};
-  desc.nextInChain = &source.chain;
-  desc.label = wgpu::str("window surface");
-  return wgpu::Surface::adopt(wgpuInstanceCreateSurface(instance.get(), &desc));
-}
-
-struct SurfaceChoice {
-  WGPUTextureFormat format = WGPUTextureFormat_Undefined;
-  WGPUCompositeAlphaMode alpha = WGPUCompositeAlphaMode_Auto;
+// The ImGui context and its GLFW backend, for the run. The backend's callbacks chain to the
+// window's own, installed before it.
+struct ImGuiSession {
+  explicit ImGuiSession(GLFWwindow* window) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the program keeps no settings file
+    io.BackendRendererName = "caelumix_webgpu";
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    ImGui_ImplGlfw_InitForOther(window, true);
+  }
+  ~ImGuiSession() {
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+  }
+  ImGuiSession(const ImGuiSession&) = delete;
+  ImGuiSession& operator=(const ImGuiSession&) = delete;
 };
 
-// An 8-bit format without sRGB in its name when offered (the GUI's colours are sRGB values
-// already), else the surface's first; opaque alpha when offered.
-SurfaceChoice choose_surface_format(const wgpu::Surface& surface, const wgpu::Adapter& adapter) {
-  SurfaceChoice choice;
-  WGPUSurfaceCapabilities caps{};
-  if (wgpuSurfaceGetCapabilities(surface.get(), adapter.get(), &caps) != WGPUStatus_Success) {
-    return choice;
-  }
-  std::vector<WGPUTextureFormat> formats(caps.formats, caps.formats + caps.formatCount);
-  for (WGPUTextureFormat preferred : {WGPUTextureFormat_RGBA8Unorm, WGPUTextureFormat_BGRA8Unorm}) {
-    if (std::find(formats.begin(), formats.end(), preferred) != formats.end()) {
-      choice.format = preferred;
-      break;
+// Physical pixels per ImGui point: the framebuffer's size over the window's where the window
+// system tells them apart, else the window's content scale.
+float pixels_per_point_of(GLFWwindow* window) {
+  int window_width = 0, window_height = 0, pixel_width = 0, pixel_height = 0;
+  glfwGetWindowSize(window, &window_width, &window_height);
+  glfwGetFramebufferSize(window, &pixel_width, &pixel_height);
+  if (window_width > 0 && pixel_width > 0) return float(pixel_width) / float(window_width);
+  float x_scale = 1, y_scale = 1;
+  glfwGetWindowContentScale(window, &x_scale, &y_scale);
+  return x_scale > 0 ? x_scale : 1.0f;
+}
+
+void submit_all(const wgpu::Queue& queue, const std::vector<wgpu::CommandBuffer>& buffers) {
+  std::vector<WGPUCommandBuffer> raw;
+  raw.reserve(buffers.size());
+  for (const auto& buffer : buffers) raw.push_back(buffer.get());
+  wgpuQueueSubmit(queue.get(), raw.size(), raw.data());
+}
+
+// Everything one frame paints with.
+struct FramePainting {
+  const GpuContext& gpu;
+  ImGuiRenderer& renderer;
+  Painter& painter;
+  const PaintCallbackList& callbacks;
+  WGPUColor clear;
+  float pixels_per_point;
+};
+
+// Draws ImGui's draw data of this frame into `texture`: the paint callbacks prepared, then one
+// render pass that clears and draws the lists, the callbacks painted at their places.
+void paint_frame(const FramePainting& with, const ImDrawData& data, const wgpu::Texture& texture) {
+  const uint32_t width = wgpuTextureGetWidth(texture.get());
+  const uint32_t height = wgpuTextureGetHeight(texture.get());
+  const TargetMapping target{data.DisplayPos, data.FramebufferScale, width, height};
+  const ScreenDescriptor screen{width, height, with.pixels_per_point};
+
+  auto encoder = wgpu::create_command_encoder(with.gpu.device, "window frame");
+  std::vector<wgpu::CommandBuffer> buffers = prepare_paint_callbacks(
+      with.callbacks, data, with.painter, with.gpu.device, with.gpu.queue, screen, encoder);
+  with.renderer.upload(data);
+
+  auto pass = wgpu::begin_render_pass(encoder, "window frame",
+                                      wgpu::create_view(texture, "window frame"), with.clear);
+  with.renderer.draw(data, pass, target, [&](const ImDrawList& list, const ImDrawCmd& command) {
+    if (const PaintCallbackEntry* entry = with.callbacks.find(command)) {
+      if (auto info = paint_info(*entry, command.ClipRect, target, screen)) {
+        paint_callback(*entry, *info, pass, with.painter);
+      }
+    } else {
+      command.UserCallback(&list, &command);  // someone else's, called the usual way
     }
-  }
-  if (choice.format == WGPUTextureFormat_Undefined && !formats.empty()) choice.format = formats[0];
-  for (size_t i = 0; i < caps.alphaModeCount; ++i) {
-    if (caps.alphaModes[i] == WGPUCompositeAlphaMode_Opaque) choice.alpha = WGPUCompositeAlphaMode_Opaque;
-  }
-  wgpuSurfaceCapabilitiesFreeMembers(caps);
-  return choice;
-}
-
-bool is_srgb_format(WGPUTextureFormat format) {
-  return format == WGPUTextureFormat_RGBA8UnormSrgb || format == WGPUTextureFormat_BGRA8UnormSrgb;
-}
-
-void configure(const wgpu::Surface& surface, const GpuContext& gpu, const SurfaceChoice& choice,
-               uint32_t width, uint32_t height) {
-  WGPUSurfaceConfiguration config{};
-  config.device = gpu.device.get();
-  config.format = choice.format;
-  config.usage = WGPUTextureUsage_RenderAttachment;
-  config.width = width;
-  config.height = height;
-  config.alphaMode = choice.alpha;
-  config.presentMode = WGPUPresentMode_Fifo;  // vertical sync; every surface offers it
-  wgpuSurfaceConfigure(surface.get(), &config);
-}
-
-void clear_pass(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                WGPUColor colour) {
-  WGPURenderPassColorAttachment attachment{};
-  attachment.view = target.get();
-  attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-  attachment.loadOp = WGPULoadOp_Clear;
-  attachment.storeOp = WGPUStoreOp_Store;
-  attachment.clearValue = colour;
-  WGPURenderPassDescriptor desc{};
-  desc.label = wgpu::str("window clear");
-  desc.colorAttachmentCount = 1;
-  desc.colorAttachments = &attachment;
-  auto pass = wgpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc));
+  });
   wgpuRenderPassEncoderEnd(pass.get());
+  pass.reset();
+  buffers.push_back(wgpu::finish(encoder, "window frame"));
+  submit_all(with.gpu.queue, buffers);
+}
+
+// Waits for events as the pacing allows, then notes whether input arrived.
+void wait_for_events(FramePacing& pacing, WindowEvents& events) {
+  const FramePacing::Wait wait = pacing.wait(Clock::now());
+  if (wait.forever) {
+    glfwWaitEvents();
+  } else if (wait.time > Clock::duration::zero()) {
+    glfwWaitEventsTimeout(std::chrono::duration<double>(wait.time).count());
+  } else {
+    glfwPollEvents();
+  }
+  if (std::exchange(events.input, false)) pacing.input_arrived();
 }
 
 }  // namespace
 
-GpuResult<bool> run_window(const WindowOptions& options, const AppCreator& create_app) {
+GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& options,
+                          const AppCreator& create_app) {
   using Failure = GpuResult<bool>;
-  GlfwWindow glfw;
-  if (!glfwInit()) {
+  const WindowOptions& window_options = options.window;
+  GlfwLibrary glfw;
+  if (!glfw.started) {
     return Failure::failure("The window system could not be started: " + glfw_error_text());
   }
   glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);  // WebGPU draws, not a GL context of GLFW's
-  glfw.window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr,
-                                 nullptr);
-  if (!glfw.window) {
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_name.c_str());
+  GlfwWindow owner;
+  owner.window = glfwCreateWindow(window_options.width, window_options.height,
+                                  window_options.title.c_str(), nullptr, nullptr);
+  if (!owner.window) {
     return Failure::failure("The window could not be opened: " + glfw_error_text());
   }
-  glfwSetWindowSizeLimits(glfw.window, options.min_width, options.min_height, GLFW_DONT_CARE,
-                          GLFW_DONT_CARE);
-  glfwSetWindowUserPointer(glfw.window, &glfw);
-  if (options.drag_and_drop) glfwSetDropCallback(glfw.window, &on_drop);
+  GLFWwindow* window = owner.window;
+  glfwSetWindowSizeLimits(window, window_options.min_width, window_options.min_height,
+                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+  WindowEvents events;
+  install_window_callbacks(window, events, window_options.drag_and_drop);
+  if (options.window_hook) options.window_hook(window);
 
   // The GPU: an instance, the window's surface, and an adapter that can present to it.
   std::string gpu_error;
@@ -137,96 +173,118 @@ GpuResult<bool> run_window(const WindowOptions& options, const AppCreator& creat
     gpu_error = settings.error();
   } else if (!instance) {
     gpu_error = instance.error();
-  } else if (!(surface = create_x11_surface(instance.value(), glfw.window))) {
+  } else if (!(surface = create_window_surface(instance.value(), window))) {
     gpu_error = "The window's GPU surface could not be made.";
+  } else if (auto made = create_gpu_context(instance.value(), settings.value(), &surface)) {
+    gpu = std::move(made.value());
   } else {
-    auto made = create_gpu_context(instance.value(), settings.value(), &surface);
-    if (made) {
-      gpu = std::move(made.value());
-    } else {
-      gpu_error = made.error();
-    }
+    gpu_error = made.error();
   }
-
-  SurfaceChoice choice;
+  SurfaceFormat format;
   if (gpu) {
-    choice = choose_surface_format(surface, gpu->adapter);
-    if (choice.format == WGPUTextureFormat_Undefined) {
+    format = choose_surface_format(surface, gpu->adapter);
+    if (format.format == WGPUTextureFormat_Undefined) {
       gpu_error = "The window's GPU surface offers no format.";
       gpu.reset();
     }
   }
-  std::optional<RenderState> state;
-  if (gpu) {
-    // Measured: Dawn's desktop OpenGL backend sRGB-encodes what it presents even to an
-    // RGBA8Unorm surface; OpenGL ES and the other backends show the values as written.
-    bool encodes = is_srgb_format(choice.format) ||
-                   gpu->adapter_summary.backend == WGPUBackendType_OpenGL;
-    state.emplace(RenderState{*gpu, choice.format, encodes, glfw.window});
-  }
+  std::optional<WindowSurface> target;
+  if (gpu) target.emplace(*gpu, window, std::move(surface), format);
 
-  auto created = create_app(state ? &*state : nullptr, gpu_error);
+  ImGuiSession imgui(window);
+  ImGuiIO& io = ImGui::GetIO();
+  float pixels_per_point = pixels_per_point_of(window);
+  setup_gui(pixels_per_point);
+
+  auto painter = std::make_shared<Painter>();
+  std::optional<RenderState> render_state;
+  if (gpu) {
+    render_state.emplace(RenderState{*gpu, format.format,
+                                     surface_encodes_srgb(format.format, gpu->adapter_summary.backend),
+                                     painter});
+  }
+  auto created = create_app(CreationContext{render_state ? &*render_state : nullptr, gpu_error});
   if (!created) return Failure::failure(created.error());
   std::unique_ptr<ShellApp> app = std::move(created.value());
   if (!gpu) return Failure::failure(gpu_error);  // a creator that ignored the missing GPU
 
-  int configured_width = 0, configured_height = 0;
-  uint64_t frame_index = 0;
-  const auto frame_time = std::chrono::microseconds(1000000 / 60);
-  auto next_frame = std::chrono::steady_clock::now();
-  while (!glfwWindowShouldClose(glfw.window)) {
-    // Wait for input or the next frame's time, whichever comes first.
-    auto now = std::chrono::steady_clock::now();
-    double wait = std::chrono::duration<double>(next_frame - now).count();
-    if (wait > 0) glfwWaitEventsTimeout(wait); else glfwPollEvents();
-    next_frame = std::max(next_frame + frame_time, std::chrono::steady_clock::now());
+  const bool encodes_srgb = render_state->surface_encodes_srgb;
+  std::optional<ImGuiRenderer> renderer(std::in_place, gpu->device, gpu->queue, format.format,
+                                        encodes_srgb);
+  const WGPUColor clear = surface_clear_value(
+      app->clear_colour(), encodes_srgb, format.alpha == WGPUCompositeAlphaMode_Premultiplied);
 
+  FramePacing pacing;
+  std::string shown_title = window_options.title;
+  Clock::time_point last_save = Clock::now();
+  while (!glfwWindowShouldClose(window)) {
+    wait_for_events(pacing, events);
+    const Clock::time_point now = Clock::now();
+    if (glfwWindowShouldClose(window) || !pacing.frame_due(now)) continue;
     int width = 0, height = 0;
-    glfwGetFramebufferSize(glfw.window, &width, &height);
-    if (width <= 0 || height <= 0) continue;  // minimised: nothing to present
-    if (width != configured_width || height != configured_height) {
-      configure(surface, *gpu, choice, uint32_t(width), uint32_t(height));
-      configured_width = width;
-      configured_height = height;
-    }
-
-    WGPUSurfaceTexture current{};
-    wgpuSurfaceGetCurrentTexture(surface.get(), &current);
-    auto texture = wgpu::Texture::adopt(current.texture);
-    if (current.status == WGPUSurfaceGetCurrentTextureStatus_Outdated) {
-      configured_width = 0;  // reconfigure on the next turn
+    glfwGetFramebufferSize(window, &width, &height);
+    if (width <= 0 || height <= 0) {  // minimised: nothing to draw until it comes back
+      pacing.forget_owed_frames();
       continue;
     }
-    if (current.status != WGPUSurfaceGetCurrentTextureStatus_SuccessOptimal &&
-        current.status != WGPUSurfaceGetCurrentTextureStatus_SuccessSuboptimal) {
-      // The surface gives no frame now: skip it, keeping the queue moving.
-      wgpuQueueSubmit(gpu->queue.get(), 0, nullptr);
-      continue;
+    // Fonts rasterised for the screen the window is on (they change between screens).
+    if (const float now_pixels = pixels_per_point_of(window); now_pixels != pixels_per_point) {
+      pixels_per_point = now_pixels;
+      setup_gui(pixels_per_point);
+      renderer->font_texture_changed();
     }
+    renderer->update_font_texture(*io.Fonts);
 
-    auto view = wgpu::create_view(texture, "window frame");
-    auto encoder = wgpu::create_command_encoder(gpu->device, "window frame");
-    clear_pass(encoder, view, app->clear_colour());
-    ShellFrame frame{*state, view, encoder, uint32_t(width), uint32_t(height), frame_index,
-                     std::move(glfw.dropped), {}, false, glfwGetX11Window(glfw.window)};
-    glfw.dropped.clear();
+    pacing.frame_started(now);
+    ImGui_ImplGlfw_NewFrame();
+    app->raw_input_hook();
+    ImGui::NewFrame();
+    PaintCallbackList callbacks;
+    ShellFrame frame(std::exchange(events.dropped, {}), pixels_per_point, callbacks);
     app->update(frame);
-    wgpu::submit(gpu->queue, wgpu::finish(encoder, "window frame"));
-    wgpuSurfacePresent(surface.get());
-    gpu->poll();
-    ++frame_index;
-
-    if (current.status == WGPUSurfaceGetCurrentTextureStatus_SuccessSuboptimal) {
-      configured_width = 0;
+    ImGui::Render();
+    if (!app->keep_gui_memory() && io.WantSaveIniSettings) {
+      ImGui::ClearIniSettings();  // forget window positions and sizes instead of keeping them
+      io.WantSaveIniSettings = false;
     }
-    if (!frame.new_title.empty()) glfwSetWindowTitle(glfw.window, frame.new_title.c_str());
-    if (frame.close_requested) glfwSetWindowShouldClose(glfw.window, GLFW_TRUE);
-  }
 
-  // The app's GPU objects go before the device, the surface before the window.
+    target->fit(uint32_t(width), uint32_t(height));
+    WindowSurface::Acquired acquired = target->acquire();
+    if (acquired.error) {
+      const SurfaceErrorAction action = options.on_surface_error
+                                            ? options.on_surface_error(*acquired.error)
+                                            : SurfaceErrorAction::skip_frame;
+      target->recover(surface_recovery(*acquired.error, action));
+      pacing.frame_skipped(now);
+    } else {
+      paint_frame({*gpu, *renderer, *painter, callbacks, clear, pixels_per_point},
+                  *ImGui::GetDrawData(), acquired.texture);
+      target->present();
+      if (acquired.suboptimal) target->recover({true, false});
+    }
+    gpu->poll();
+
+    pacing.frame_ended(io.WantTextInput);
+    if (frame.repaint_requested()) pacing.request_repaint();
+    if (frame.title() && *frame.title() != shown_title) {
+      shown_title = *frame.title();
+      glfwSetWindowTitle(window, shown_title.c_str());
+    }
+    if (Clock::now() - last_save >= app->auto_save_interval()) {
+      app->save();
+      last_save = Clock::now();
+    }
+  }
+  app->save();
+  app->on_exit();
+
+  // The app's GPU objects and the renderer's go before the device, the surface before the
+  // window.
   app.reset();
-  if (configured_width) wgpuSurfaceUnconfigure(surface.get());
-  surface.reset();
+  renderer.reset();
+  render_state.reset();
+  painter.reset();
+  target.reset();
   gpu.reset();
   return true;
 }

@@ -1,14 +1,19 @@
 #pragma once
-// The native window and its event loop: a GLFW window with a WebGPU surface, presenting one
-// frame per turn of the loop. The application object draws into each frame through update().
+// The native window and its event loop: a GLFW window with a WebGPU surface and Dear ImGui,
+// drawn by our own WebGPU renderer of ImGui's draw lists. The loop sleeps until input arrives
+// or the application asks for a repaint. It knows nothing of what the application shows.
 
 #include "core/gpu/gpu_context.h"
+#include "shell/frame.h"
+#include "shell/paint_callback.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 struct GLFWwindow;
 
@@ -16,62 +21,73 @@ namespace caelumix {
 
 struct WindowOptions {
   std::string title = "Caelumix";
-  int width = 1440;  // inner size, in screen coordinates
+  int width = 1440;  // inner size, in points
   int height = 880;
   int min_width = 900;
   int min_height = 560;
   bool drag_and_drop = true;
 };
 
-// What the application gets to draw with: the window's device and the surface's format.
+// Why the surface gave no frame.
+enum class SurfaceError : uint8_t { timeout, outdated, lost, out_of_memory, other };
+enum class SurfaceErrorAction : uint8_t { skip_frame, recreate_surface };
+using SurfaceErrorHook = std::function<SurfaceErrorAction(SurfaceError)>;
+
+struct ShellOptions {
+  WindowOptions window;
+  // Asked whenever the surface cannot give a frame. Whatever it answers, a surface that is
+  // outdated or lost is configured again before the next frame.
+  SurfaceErrorHook on_surface_error;
+  // For tests and tools that drive the window from outside: called once with the window as soon
+  // as it is open, before the GPU and the app are made. The shell keeps the window's user
+  // pointer and callbacks; a hook that swaps a callback puts it back.
+  std::function<void(GLFWwindow*)> window_hook;
+};
+
+// The window's GPU, for the application's creator.
 struct RenderState {
   const GpuContext& gpu;
   WGPUTextureFormat surface_format;
-  // True when the surface itself turns linear values into sRGB on the way to the screen; false
-  // when it shows the values written, so the colours written must already be sRGB-encoded.
+  // True when the surface turns linear values into sRGB on its way to the screen; false when it
+  // shows the values written, so what is drawn must already be sRGB-encoded.
   bool surface_encodes_srgb;
-  // The native window, for GUI toolkits that install their own input callbacks on it.
-  GLFWwindow* window;
+  std::shared_ptr<Painter> painter;
 };
 
-// One frame: the surface texture's view, already cleared to the app's clear colour, and the
-// frame's command encoder, submitted after update() returns.
-class ShellFrame {
- public:
-  const RenderState& render_state;
-  const wgpu::TextureView& target;
-  const wgpu::CommandEncoder& encoder;
-  uint32_t width;   // of the surface texture, in pixels
-  uint32_t height;
-  uint64_t index;   // 0 for the first frame presented
-  std::vector<std::string> dropped_files;  // files dropped on the window since the last frame
-
-  void set_title(const std::string& title) { new_title = title; }
-  void close() { close_requested = true; }
-  // The X11 window id, for screenshots of this window.
-  unsigned long x11_window() const { return x11_window_id; }
-
-  std::string new_title;
-  bool close_requested = false;
-  unsigned long x11_window_id = 0;
-};
-
+// The application that the shell runs: one update a frame, between ImGui's NewFrame and Render,
+// on the one GUI thread. Every other operation has a default.
 class ShellApp {
  public:
   virtual ~ShellApp() = default;
-  virtual void update(ShellFrame& frame) = 0;
-  // What the frame is cleared to before update() draws, unmultiplied RGBA 0..1, in the
-  // surface's own encoding (sRGB values unless surface_encodes_srgb).
-  virtual WGPUColor clear_colour() const { return {12 / 255.0, 12 / 255.0, 12 / 255.0, 180 / 255.0}; }
+  virtual void update(Frame& frame) = 0;
+  // Keeps the app's settings (the shell keeps none of its own): called after a frame once the
+  // auto-save interval has passed since the last call, and when the window closes.
+  virtual void save() {}
+  // When the window has closed, after the last save(), before the app is dropped.
+  virtual void on_exit() {}
+  virtual std::chrono::seconds auto_save_interval() const { return std::chrono::seconds(30); }
+  // Unmultiplied sRGB bytes, seen where nothing is drawn.
+  virtual std::array<uint8_t, 4> clear_colour() const { return {12, 12, 12, 180}; }
+  // Whether ImGui keeps its own memory (window positions, panel widths) for the run; false:
+  // its settings are dropped whenever ImGui would keep them. No run keeps them on disk.
+  virtual bool keep_gui_memory() const { return true; }
+  // Sees the frame's raw input before ImGui does: called once the window's input is in
+  // ImGui::GetIO(), before ImGui::NewFrame.
+  virtual void raw_input_hook() {}
 };
 
-// Called once the window exists. `state` is null when no GPU could be reached; the creator then
-// fails with its message (`gpu_error` says why the GPU layer failed).
-using AppCreator = std::function<GpuResult<std::unique_ptr<ShellApp>>(
-    const RenderState* state, const std::string& gpu_error)>;
+// What the creator gets: the render state, or null when no GPU could be reached (then
+// `gpu_error` says why).
+struct CreationContext {
+  const RenderState* render_state = nullptr;
+  std::string gpu_error;
+};
+using AppCreator = std::function<GpuResult<std::unique_ptr<ShellApp>>(const CreationContext& context)>;
 
-// Opens the window, makes the app, runs frames until the window is closed. A failure (no
-// window system, no GPU, the creator's error) comes back as its one-sentence message.
-GpuResult<bool> run_window(const WindowOptions& options, const AppCreator& create_app);
+// Opens the window (`app_name` is its X11 class), makes the app, runs frames until the window
+// is closed. A failure (no window system, the creator's error) comes back as its one-sentence
+// message.
+GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& options,
+                          const AppCreator& create_app);
 
 }  // namespace caelumix

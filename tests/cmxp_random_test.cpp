@@ -36,6 +36,28 @@ void expect_readable(const std::string& written) {
   EXPECT_EQ(write_preset(std::get<Preset>(second)), again) << written;
 }
 
+// Whether a message is one short line that a terminal or a text field shows as it is:
+// at most 400 bytes of well-formed UTF-8 without control characters (C0, DEL or C1).
+bool printable_line(std::string_view s) {
+  if (s.size() > 400) return false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const int n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (n == 0 || s.size() - i < std::size_t(n)) return false;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (int k = 1; k < n; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      if ((next >> 6) != 2) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are overlong
+    if (c < SMALLEST[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    i += n;
+  }
+  return true;
+}
+
 // The reader's answer to any bytes: a preset, or a fault on one of the text's lines.
 void check_any_text(std::string_view text) {
   ParseResult r = parse_preset(text);
@@ -43,7 +65,7 @@ void check_any_text(std::string_view text) {
     ASSERT_GE(e->line, 1u);
     ASSERT_LE(e->line, std::max<std::size_t>(count_lines(text), 1));
     ASSERT_FALSE(e->message.empty());
-    ASSERT_EQ(e->message.find('\n'), std::string::npos);
+    ASSERT_TRUE(printable_line(e->message)) << e->message.substr(0, 400);
   } else {
     expect_readable(write_preset(std::get<Preset>(r)));
   }
@@ -235,6 +257,7 @@ TEST(CmxpRandom, HugeInputsFailOnTheirLine) {
     const ParseError& e = std::get<ParseError>(r);
     EXPECT_EQ(e.line, c.line);
     EXPECT_EQ(e.message.substr(0, c.start.size()), c.start);
+    EXPECT_TRUE(printable_line(e.message)) << e.message.size() << " bytes";
   }
 
   std::string many = head;

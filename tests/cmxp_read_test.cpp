@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
 
 using namespace caelumix;
+
+namespace caelumix {
+// A failed expectation shows the error as the reader's text form.
+void PrintTo(const ParseError& error, std::ostream* out) { *out << parse_error_text(error); }
+}  // namespace caelumix
 
 namespace {
 
@@ -160,20 +167,68 @@ const FaultCase FAULTS[] = {
 
 }  // namespace
 
-TEST(CmxpRead, EveryFaultHasItsMessageAndLine) {
-  for (const FaultCase& c : FAULTS) {
+// Words quoted in a message: cut after 40 characters, control characters and bytes that are
+// not UTF-8 escaped, in every family that quotes a word of the text.
+const std::string A40(40, 'a');
+const std::string E40 = [] {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s += "\u00e9";
+  return s;
+}();
+const FaultCase QUOTED_FAULTS[] = {
+    {body(A40 + "\n"), 2, "`" + A40 + "` is not an operation here"},
+    {body(A40 + "a\n"), 2, "`" + A40 + "\u2026` is not an operation here"},
+    {body(std::string(5'000'000, 'a') + "\n"), 2, "`" + A40 + "\u2026` is not an operation here"},
+    {body("layer sun {\n  " + A40 + "b 1\n"), 3, "`" + A40 + "\u2026` is not an operation of a sun layer"},
+    {body("turn " + std::string(1'000'000, '9') + " 0 0\n"), 2, "`" + std::string(40, '9') + "\u2026` is not a number"},
+    {body("seed " + std::string(41, '7') + "\n"), 2, "`" + std::string(40, '7') + "\u2026` is not a whole number from 0"},
+    // A character of several bytes counts once.
+    {body("type " + E40 + "\n"), 2, "`" + E40 + "` is not a type: abstract, space or landscape"},
+    {body("type " + E40 + "\u00e9\n"), 2, "`" + E40 + "\u2026` is not a type: abstract, space or landscape"},
+    {body("layer \u2600\xf0\x9f\x8c\x8c\xf4\x8f\xbf\xbf {\n"), 2,
+     "`\u2600\xf0\x9f\x8c\x8c\xf4\x8f\xbf\xbf` is not a kind of layer: " + KINDS},
+    // Control characters.
+    {body(std::string("layer s\0n {\n", 12)), 2, "`s\\x00n` is not a kind of layer: " + KINDS},
+    {body("type \x1b[31mred\x1b[0m\n"), 2, "`\\x1b[31mred\\x1b[0m` is not a type: abstract, space or landscape"},
+    {body("seed 1\x7f\x07\n"), 2, "`1\\x7f\\x07` is not a whole number from 0"},
+    {body("layer sun {\n  \x1b]0;x\x07 1\n"), 3, "`\\x1b]0;x\\x07` is not an operation of a sun layer"},
+    {body("layer sun {\n  blend \xc2\x9b" "2J\n"), 3, "`\\u009b2J` is not a blend: normal, add, multiply or screen"},
+    // Bytes that are not UTF-8: stray, overlong, a surrogate, past U+10FFFF, cut off.
+    {body("layer band {\n  color #ff\xff\xfe\x80\n"), 3, "`#ff\\xff\\xfe\\x80` is not a #rrggbb colour"},
+    {body("\xc0\xaf\xe0\x80\xaf\n"), 2, "`\\xc0\\xaf\\xe0\\x80\\xaf` is not an operation here"},
+    {body("turn \xed\xa0\x80 0 0\n"), 2, "`\\xed\\xa0\\x80` is not a number"},
+    {body("layer planet {\n  surface \xf4\x90\x80\x80\n"), 3,
+     "`\\xf4\\x90\\x80\\x80` is not a surface: rock, gas, ice or lava"},
+    {body("seed 5\xe2\x82\n"), 2, "`5\\xe2\\x82` is not a whole number from 0"},
+    // An escape counts as one character.
+    {body("layer light {\n  shape " + std::string(50, '\x01') + "\n"), 3, [] {
+       std::string s = "`";
+       for (int i = 0; i < 40; ++i) s += "\\x01";
+       return s + "\u2026` is not a shape: disc, ring or rect";
+     }()},
+};
+
+void expect_faults(std::span<const FaultCase> cases) {
+  for (const FaultCase& c : cases) {
     ParseResult r = parse_preset(c.text);
-    ASSERT_TRUE(std::holds_alternative<ParseError>(r)) << c.text;
-    EXPECT_EQ(std::get<ParseError>(r), (ParseError{c.message, c.line})) << c.text;
+    const std::string shown = c.text.substr(0, 200);
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r)) << shown;
+    EXPECT_EQ(std::get<ParseError>(r), (ParseError{c.message, c.line})) << shown;
     // The same text with CR LF line ends fails the same way.
     std::string crlf;
     for (char ch : c.text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     ParseResult r2 = parse_preset(crlf);
-    ASSERT_TRUE(std::holds_alternative<ParseError>(r2)) << c.text;
-    EXPECT_EQ(std::get<ParseError>(r2), std::get<ParseError>(r)) << c.text;
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r2)) << shown;
+    EXPECT_EQ(std::get<ParseError>(r2), std::get<ParseError>(r)) << shown;
   }
+}
+
+TEST(CmxpRead, EveryFaultHasItsMessageAndLine) {
+  expect_faults(FAULTS);
   EXPECT_EQ(parse_error_text(ParseError{"a `}` with no layer open", 12}), "line 12: a `}` with no layer open");
 }
+
+TEST(CmxpRead, QuotedWordsAreCutAndEscaped) { expect_faults(QUOTED_FAULTS); }
 
 TEST(CmxpRead, HeaderAloneIsAnEmptyUntitledPreset) {
   Preset expected = default_preset();

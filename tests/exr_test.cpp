@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/support/decoders.h"
+#include "core/export/half.h"
 #include "core/export/hdr.h"
-#include "core/export/strip.h"
 
 #ifdef CAELUMIX_HAVE_OPENEXR
 #include <ImfChannelList.h>

@@ -1,5 +1,6 @@
 // The GPU layer on the real device: a compute round trip through a storage texture, a mapped
 // buffer and non-blocking polls; GPU errors coming back as failure values; the device limits.
+#include "tests/support/decoders.h"
 #include "tests/support/gpu_fixture.h"
 
 #include <cmath>
@@ -11,19 +12,6 @@ namespace caelumix {
 namespace {
 
 using test::shared_gpu;
-
-float half_to_float(uint16_t h) {
-  uint32_t sign = (h >> 15) & 1u, exponent = (h >> 10) & 0x1Fu, mantissa = h & 0x3FFu;
-  float value;
-  if (exponent == 0) {
-    value = std::ldexp(static_cast<float>(mantissa), -24);
-  } else if (exponent == 31) {
-    value = mantissa ? NAN : INFINITY;
-  } else {
-    value = std::ldexp(static_cast<float>(mantissa | 0x400u), static_cast<int>(exponent) - 25);
-  }
-  return sign ? -value : value;
-}
 
 // Writes a pattern every channel of which is exact in half precision: x / 64, y / 64, x * y
 // (above 1, as HDR colours are) and a constant negative alpha.
@@ -101,7 +89,7 @@ TEST(GpuLayer, ComputeWritesTextureThatComesBackThroughAMappedBuffer) {
     for (uint32_t x = 0; x < side; ++x) {
       const float expected[4] = {x / 64.0f, y / 64.0f, float(x * y), -1.5f};
       for (int c = 0; c < 4; ++c) {
-        float got = half_to_float(row[x * 4 + c]);
+        float got = test::reference_f32_from_half(row[x * 4 + c]);
         if (got != expected[c] && wrong++ < 5) {
           ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << got
                         << " instead of " << expected[c];

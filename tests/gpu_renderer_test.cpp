@@ -30,6 +30,38 @@ constexpr std::string_view EMPTY_SKY = R"(
 fn render_main(@builtin(global_invocation_id) id: vec3u) {}
 )";
 
+// A sky module with render_main's five bindings that leaves the face at zero: faces drawn
+// with it succeed unless something else fails.
+constexpr std::string_view BLANK_SKY = R"(
+@group(0) @binding(0) var<uniform> params: array<vec4f, 16>;
+@group(0) @binding(1) var<storage, read> layers: array<vec4f>;
+@group(0) @binding(2) var face: texture_storage_2d<rgba16float, write>;
+@group(0) @binding(5) var<storage, read> heights: array<f32>;
+@group(0) @binding(9) var<storage, read> palette: array<vec4f>;
+@compute @workgroup_size(8, 8)
+fn render_main(@builtin(global_invocation_id) id: vec3u) {
+  if (id.x + id.y == 0u) { textureStore(face, vec2u(0), vec4f(params[0].x * layers[0].x * heights[0] * palette[0].x)); }
+}
+)";
+
+// Heightmap passes with the real bindings that touch one texel, for tests of the cache.
+constexpr std::string_view NOOP_HEIGHTMAP = R"(
+struct Gen { shape: vec4f, more: vec4f, info: vec4u }
+@group(0) @binding(6) var<storage, read_write> heights_out: array<f32>;
+@group(0) @binding(7) var<uniform> gen: Gen;
+@group(0) @binding(8) var<storage, read_write> range: array<f32>;
+@compute @workgroup_size(8, 8)
+fn height_main(@builtin(global_invocation_id) id: vec3u) {
+  if (id.x + id.y == 0u) { heights_out[0] = gen.shape.x; }
+}
+@compute @workgroup_size(1)
+fn range_main() { range[0] = heights_out[0] + gen.shape.x; }
+@compute @workgroup_size(8, 8)
+fn shape_main(@builtin(global_invocation_id) id: vec3u) {
+  if (id.x + id.y == 0u) { heights_out[0] = range[0] + gen.shape.x; }
+}
+)";
+
 Preset preset_of(std::vector<LayerParams> params) {
   Preset p = default_preset();
   p.layers.clear();
@@ -257,14 +289,11 @@ TEST(FaceErrors, LostDeviceFails) {
 TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
   CAELUMIX_REQUIRE_GPU();
   const GpuContext& gpu = shared_gpu();
-  // A renderer of its own, so that recording without submitting leaves the shared one alone.
-  const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY);
-  auto remade = [&](const Preset& p) {
-    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
-    return make_heightmap(*renderer, encoder, p);
-  };
+  // A renderer of its own with passes that cost nothing, so that the shared map is left alone.
+  const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY, NOOP_HEIGHTMAP);
+  auto remade = [&](const Preset& p) { return make_heightmap(*renderer, p).remade; };
   EXPECT_FALSE(remade(preset_of({NoiseParams{}})));
-  EXPECT_FALSE(renderer->heightmap_made.has_value());
+  EXPECT_FALSE(renderer->heightmap.pending || renderer->heightmap.made);
 
   TerrainParams t;
   Preset p = preset_of({t});
@@ -305,10 +334,79 @@ TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
   EXPECT_FALSE(remade(p)) << "a second terrain";
   p.layers[0].hidden = true;
   EXPECT_TRUE(remade(p)) << "the first hidden";
-  const std::optional<GpuGen> kept = renderer->heightmap_made;
+  const std::optional<GpuGen> kept = renderer->heightmap.pending;
   p.layers[1].hidden = true;
   EXPECT_FALSE(remade(p)) << "all hidden";
-  EXPECT_EQ(renderer->heightmap_made, kept);
+  EXPECT_EQ(renderer->heightmap.pending, kept);
+}
+
+TEST(Heightmap, KeptOnlyOnceTheGpuReportsItsPassesDone) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const Preset p = preset_of({TerrainParams{}});
+  const std::optional<GpuGen> gen = pack_scene(p).gen;
+
+  // Submitted once while the verdict is on its way, then made.
+  const auto good = create_renderer(gpu.device, gpu.queue, BLANK_SKY, NOOP_HEIGHTMAP);
+  const HeightmapUse first = make_heightmap(*good, p);
+  EXPECT_TRUE(first.remade);
+  EXPECT_FALSE(make_heightmap(*good, p).remade) << "submitted again before its verdict";
+  EXPECT_FALSE(good->heightmap.made.has_value());
+  ASSERT_TRUE(gpu.poll_until([&] { return first.check.ready(); }));
+  EXPECT_EQ(first.check.error(), std::nullopt);
+  const HeightmapUse made = make_heightmap(*good, p);
+  EXPECT_FALSE(made.remade);
+  EXPECT_TRUE(made.check.ready());
+  EXPECT_EQ(good->heightmap.made, gen);
+
+  EXPECT_EQ(render_face_and_wait(*good, p, 0, 16).status, Status::ready);
+
+  // Passes the GPU refuses: never marked as made, submitted again on the next call, and a face
+  // drawn on that map fails.
+  gpu.set_event_handler([](const GpuEvent&) {});  // the broken module's own errors are expected here
+  const auto broken = create_renderer(gpu.device, gpu.queue, BLANK_SKY, "this is not WGSL");
+  const HeightmapUse refused = make_heightmap(*broken, p);
+  EXPECT_TRUE(refused.remade);
+  EXPECT_FALSE(make_heightmap(*broken, p).remade) << "submitted again before its verdict";
+  ASSERT_TRUE(gpu.poll_until([&] { return refused.check.ready(); }));
+  EXPECT_NE(refused.check.error(), std::nullopt);
+  EXPECT_TRUE(make_heightmap(*broken, p).remade) << "a failed map is not made again";
+  EXPECT_FALSE(broken->heightmap.made.has_value());
+  const FacePoll poll = render_face_and_wait(*broken, p, 0, 16);
+  gpu.set_event_handler(nullptr);
+  EXPECT_EQ(poll.status, Status::failed);
+  EXPECT_EQ(poll.message.rfind("the GPU could not make the terrain's heightmap: ", 0), 0u) << poll.message;
+}
+
+// A landscape whose ground fills the lower half of a side face; the seed picks its map.
+Preset terrain_preset(uint32_t seed) {
+  LightParams sun;
+  sun.toward = {30, 40};
+  Preset p = preset_of({flat(rgb_color(0x6090c0)), sun, TerrainParams{}});
+  p.type = BoxType::landscape;
+  p.seed = seed;
+  return p;
+}
+
+TEST(Heightmap, ARefusedFaceLeavesNoMapMarkedMadeThatWasNot) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const Preset shown = terrain_preset(5151), other = terrain_preset(5152);  // recipes no other test makes
+  auto face_of = [&](const Preset& p) { return ready_pixels(render_face_and_wait(p, 0, 32), 32); };
+
+  const FacePixels of_other = face_of(other);  // the map now holds the other terrain
+  // A face wider than the device's largest texture is refused after its map was asked for.
+  const uint32_t too_wide = gpu.limits.maxTextureDimension2D + 1;
+  EXPECT_EQ(render_face_and_wait(shown, 0, too_wide).status, Status::failed);
+  const FacePixels after_refusal = face_of(shown);
+
+  // The same terrain drawn on a map made in the normal way: another terrain first, then it.
+  face_of(other);
+  const FacePixels made = face_of(shown);
+  EXPECT_FALSE(made == of_other) << "the two terrains look the same: the test shows nothing";
+  size_t differ = 0;
+  for (size_t i = 0; i < made.size(); ++i) differ += made[i] != after_refusal[i];
+  EXPECT_EQ(differ, 0u) << "pixels drawn on a map that was never made";
 }
 
 // The heights buffer is storage only, so a small pass copies it where it can be read back.
@@ -349,10 +447,10 @@ TEST(Heightmap, SpansZeroToOneAndTiles) {
   stepped.terrace = {4, 0};
   uint32_t seed = 4242;  // a recipe no other test made, so the passes run
   for (const TerrainParams& t : {rough, stepped}) {
-    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
     Preset p = preset_of({t});
     p.seed = seed++;
-    ASSERT_TRUE(make_heightmap(renderer, encoder, p));
+    ASSERT_TRUE(make_heightmap(renderer, p).remade);
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
     const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
     const wgpu::Buffer copy = wgpu::create_buffer(gpu.device, "heights copy", bytes,
                                                   WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <set>
 
 #include "tests/support/cube_seams.h"
@@ -156,22 +153,11 @@ Rgb at_uv(const FacePixels& face, uint32_t side, float u, float v) {
             std::min(uint32_t(v * side), side - 1));
 }
 
-double seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST(SkyShader, BuildsAndReportsItsCompileTime) {
+TEST(SkyShader, BuildsAndDrawsAFace) {
   CAELUMIX_REQUIRE_GPU();
-  // Not a timing test: the figures go to the log for whoever tunes the shader's size. On the
-  // OpenGL back ends llvmpipe compiles the program again at its first dispatch (and once more
-  // for each new kind of target: width and height each a power of two or not), so that is
-  // timed too.
-  FacePixels face;
-  double first = seconds([&] { face = render_sky_face(sky_input({}), 0, 8); });
-  std::fprintf(stderr, "sky.wgsl: renderer made in %.3f s; first dispatch of render_main %.3f s\n",
-               test::sky_build_seconds(), first);
+  // The shared renderer's sky pipeline builds and draws a face without a GPU error. How long
+  // the build and the first dispatch take is bench_render's to report, not a test's.
+  const FacePixels face = render_sky_face(sky_input({}), 0, 8);
   EXPECT_EQ(face.size(), 64u);
 }
 

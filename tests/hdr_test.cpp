@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/support/decoders.h"
+#include "core/export/half.h"
 #include "core/export/hdr.h"
-#include "core/export/strip.h"
 #include "core/base/version.h"
 
 namespace caelumix {
@@ -56,18 +56,6 @@ TEST(RgbeOf, SharesOneExponentAndTruncates) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rgbe_of(c.r, c.g, c.b), c.out) << c.r << " " << c.g << " " << c.b;
-  }
-}
-
-TEST(F32FromHalf, WidensExactly) {
-  EXPECT_EQ(f32_from_half(0x3C00), 1.0f);
-  EXPECT_EQ(f32_from_half(0x0001), 0x1p-24f);
-  EXPECT_EQ(f32_from_half(0x7BFF), 65504.0f);
-  EXPECT_EQ(f32_from_half(0xC000), -2.0f);
-  EXPECT_TRUE(std::isinf(f32_from_half(0x7C00)));
-  EXPECT_TRUE(std::isnan(f32_from_half(0x7E00)));
-  for (std::uint32_t h = 0; h < 0x7C00; ++h) {  // every finite positive half goes back unchanged
-    ASSERT_EQ(half_from_f32(f32_from_half(static_cast<std::uint16_t>(h))), h);
   }
 }
 

@@ -182,6 +182,12 @@ TEST(EncodePngDeathTest, BrokenPreconditionsStopTheProgram) {
   EXPECT_DEATH(encode_png(4, 2, 2, pixels), "a PNG of 3 or 4 channels");
   EXPECT_DEATH(encode_png(4, 2, 5, pixels), "a PNG of 3 or 4 channels");
   EXPECT_DEATH(encode_png(4, 3, 3, pixels), "the pixels' size");
+  // An empty picture has no valid PNG: its IHDR would be refused by every decoder.
+  for (std::uint32_t channels : {3u, 4u}) {
+    EXPECT_DEATH(encode_png(0, 2, channels, {}), "a width and height of at least 1");
+    EXPECT_DEATH(encode_png(4, 0, channels, {}), "a width and height of at least 1");
+    EXPECT_DEATH(encode_png(0, 0, channels, {}), "a width and height of at least 1");
+  }
 }
 
 }  // namespace

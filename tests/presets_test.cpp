@@ -9,6 +9,7 @@
 
 #include "core/preset/cmxp.h"
 #include "core/preset/presets.h"
+#include "tests/support/cmxp_samples.h"
 
 namespace caelumix {
 namespace {
@@ -120,11 +121,26 @@ TEST(BuiltinPresets, EveryTextIsCanonicalAndReadsBackToTheSamePreset) {
   }
 }
 
+TEST(BuiltinPresets, TheThreeTextsGivenWholeAreKeptByteForByte) {
+  struct Whole {
+    std::size_t row;
+    std::string_view file;
+    std::string_view text;  // the test's own copy
+    std::size_t bytes;
+  };
+  const Whole wholes[] = {{0, "calibration.cmxp", samples::CALIBRATION, 231},
+                          {11, "retro-canyon.cmxp", samples::RETRO_CANYON, 771},
+                          {12, "archipelago.cmxp", samples::ARCHIPELAGO, 832}};
+  for (const Whole& w : wholes) {
+    SCOPED_TRACE(w.file);
+    ASSERT_EQ(builtin_files[w.row].name, w.file);
+    EXPECT_EQ(w.text.size(), w.bytes);
+    EXPECT_EQ(builtin_files[w.row].text.size(), w.bytes);
+    EXPECT_EQ(builtin_files[w.row].text, w.text);
+  }
+}
+
 TEST(BuiltinPresets, RedCanyonIsRetroCanyonWithoutTheCrunch) {
-  // The three texts given whole are kept to the byte; Red Canyon follows from one of them.
-  EXPECT_EQ(builtin_files[0].text.size(), 231u);
-  EXPECT_EQ(builtin_files[11].text.size(), 771u);
-  EXPECT_EQ(builtin_files[12].text.size(), 832u);
   const Preset red = read_ok(builtin_files[10].text);
   Preset retro = read_ok(builtin_files[11].text);
   EXPECT_EQ(red.comments.size(), 1u);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/export/half.h"
 #include "core/export/strip.h"
 
 namespace caelumix {
@@ -12,39 +13,6 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
-
-TEST(HalfFromF32, RoundsHalfUpAndNeverOverflows) {
-  struct Case {
-    float in;
-    std::uint16_t out;
-  };
-  const Case cases[] = {
-      {1.0f, 0x3C00},
-      {0.5f, 0x3800},
-      {0.1f, 0x2E66},
-      {1.0f + 0x1p-11f, 0x3C01},  // a tie rounds up, not to even
-      {1.0f + 0x1p-10f + 0x1p-11f, 0x3C02},
-      {2.0f - 0x1p-23f, 0x4000},  // the carry steps into the exponent
-      {65504.0f, 0x7BFF},
-      {65520.0f, 0x7BFF},
-      {1e6f, 0x7BFF},
-      {-3.0f, 0},
-      {NaN, 0},
-      {INF, 0},
-      {-INF, 0},
-      {0.0f, 0},
-      {-0.0f, 0x8000},
-      {0x1p-14f, 0x0400},  // the smallest normal
-      {0x1p-24f, 0x0001},
-      {0x1p-25f, 0x0001},  // the smallest subnormal, by rounding up
-      {0x1p-26f, 0},
-      {0x1p-25f - 0x1p-40f, 0},
-      {3.0f * 0x1p-25f, 0x0002},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(half_from_f32(c.in), c.out) << "value " << c.in;
-  }
-}
 
 TEST(EncodeRgb8, FollowsTheSrgbCurveWithoutDither) {
   struct Case {
@@ -153,6 +121,52 @@ TEST(Strip, PutFaceWritesOnlyItsOwnColumns) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const std::uint8_t expected = (i >= 12 && i < 16) ? (i == 15 ? 64 : 254) : 0;
     EXPECT_EQ(bytes[i], expected) << "byte " << i;
+  }
+}
+
+TEST(Strip, SixDistinctFacesLandInFaceOrder) {
+  // Each face one colour of its own, with encodings known without the encoders: the sRGB
+  // bytes of 0, 0.001, 0.214, 0.5 and 1, the RGBM pixels of 4, 0.001 and 1 and the halves of
+  // small powers of two.
+  struct Form {
+    std::vector<ExportFormat> formats;  // the formats that store this form
+    std::array<std::array<float, 3>, 6> linear;
+    std::array<std::vector<std::uint32_t>, 6> stored;  // a pixel's elements, face by face
+  };
+  const Form forms[] = {
+      {{ExportFormat::png_rgb},
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.214f, 0.001f}, {0.214f, 0.001f, 0.5f}, {0.001f, 0.5f, 0.214f}}},
+       {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {188, 127, 3}, {127, 3, 188}, {3, 188, 127}}}},
+      {{ExportFormat::png_rgbm},
+       {{{4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {0.001f, 0, 0}, {0, 0.001f, 0}, {1, 1, 1}}},
+       {{{254, 0, 0, 120}, {0, 254, 0, 120}, {0, 0, 254, 120}, {210, 0, 0, 1}, {0, 210, 0, 1}, {254, 254, 254, 64}}}},
+      {{ExportFormat::radiance_hdr, ExportFormat::openexr_half},
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 2, 0.25f}, {2, 0.25f, 0.5f}, {0.25f, 0.5f, 2}}},
+       {{{0x3C00, 0, 0}, {0, 0x3C00, 0}, {0, 0, 0x3C00}, {0x3800, 0x4000, 0x3400}, {0x4000, 0x3400, 0x3800},
+         {0x3400, 0x3800, 0x4000}}}},
+  };
+  const char* const names[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+  const std::uint32_t side = 3;
+  for (const Form& form : forms) {
+    for (ExportFormat format : form.formats) {
+      Strip strip = make_strip(side, format, false);
+      for (std::uint32_t f = 0; f < 6; ++f) {
+        put_face(strip, f, FacePixels(std::size_t{side} * side, form.linear[f]));
+      }
+      const std::size_t channels = form.stored[0].size();
+      auto element = [&](std::size_t i) -> std::uint32_t {
+        return std::visit([&](const auto& buffer) { return std::uint32_t{buffer[i]}; }, strip.pixels);
+      };
+      for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < 6 * side; ++x) {
+          const std::uint32_t f = x / side;  // faces side by side: +X, -X, +Y, -Y, +Z, -Z
+          std::vector<std::uint32_t> got(channels);
+          for (std::size_t c = 0; c < channels; ++c) got[c] = element((std::size_t{y} * 6 * side + x) * channels + c);
+          EXPECT_EQ(got, form.stored[f]) << "format " << int(format) << ", column " << x << ", row " << y
+                                         << ": not face " << names[f];
+        }
+      }
+    }
   }
 }
 

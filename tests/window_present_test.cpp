@@ -1,105 +1,55 @@
 // The window shell under the test display: a presented frame shows up in a screenshot of the
 // window, and the program fails with one "Error: " line when it has no window system or GPU.
-#include "app/app.h"
 #include "shell/window_shell.h"
+#include "tests/support/window_driver.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
+#include <imgui.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace caelumix {
 namespace {
-
-// The display the test command started (or the user's own).
-std::string test_display() {
-  const char* display = std::getenv("CAELUMIX_TEST_DISPLAY");
-  if (!display || !*display) display = std::getenv("DISPLAY");
-  return display ? display : "";
-}
-
-struct Rgba {
-  std::vector<uint8_t> pixels;
-  uint32_t width = 0, height = 0;
-};
-
-Rgba read_png(const std::string& path) {
-  Rgba image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGBA;
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
-  image.width = png.width;
-  image.height = png.height;
-  return image;
-}
 
 // What the app saw, kept by the test: the app itself goes with the window.
 struct Observed {
   std::string gpu;
-  bool captured = false;
   bool encodes_srgb = false;
   WGPUTextureFormat surface_format = WGPUTextureFormat_Undefined;
-  uint32_t width = 0, height = 0;
-  std::string failure;
+  ImVec2 size;  // of the frames, in pixels
+  test::DecodedPng picture;
 };
 
 // Clears every frame to a known colour and, once a few frames are out, screenshots its own
 // window while it goes on presenting (a capture after the last frame may show black).
 class ScreenshotApp : public ShellApp {
  public:
-  ScreenshotApp(std::string path, Observed& seen) : path_(std::move(path)), seen_(seen) {}
-  WGPUColor clear_colour() const override { return {0.8, 0.2, 0.1, 1.0}; }
+  ScreenshotApp(const RenderState& state, GLFWwindow* window, Observed& seen)
+      : window_(window), seen_(seen) {
+    seen_.gpu = state.gpu.describe();
+    seen_.encodes_srgb = state.surface_encodes_srgb;
+    seen_.surface_format = state.surface_format;
+  }
+  std::array<uint8_t, 4> clear_colour() const override { return {204, 51, 26, 255}; }
 
-  void update(ShellFrame& frame) override {
-    seen_.gpu = frame.render_state.gpu.describe();
-    seen_.encodes_srgb = frame.render_state.surface_encodes_srgb;
-    seen_.surface_format = frame.render_state.surface_format;
-    seen_.width = frame.width;
-    seen_.height = frame.height;
-    if (frame.index == 10) start_capture(frame);
-    if (capture_ > 0) {
-      int status = 0;
-      if (waitpid(capture_, &status, WNOHANG) == capture_) {
-        seen_.captured = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!seen_.captured) seen_.failure = "import failed";
-        capture_ = 0;
-        frame.close();
-      }
-    }
-    if (frame.index > 1200) {  // about 20 s
-      seen_.failure = "the screenshot never finished";
-      frame.close();
-    }
+  void update(Frame& frame) override {
+    const ImGuiIO& io = ImGui::GetIO();
+    seen_.size = ImVec2(io.DisplaySize.x * io.DisplayFramebufferScale.x,
+                        io.DisplaySize.y * io.DisplayFramebufferScale.y);
+    frame.request_repaint();  // keep presenting while the capture runs
+    if (capture_.drive(window_, ++frames_ == 10)) seen_.picture = capture_.picture();
   }
 
  private:
-  void start_capture(ShellFrame& frame) {
-    std::vector<std::string> args = {"import", "-window", std::to_string(frame.x11_window()),
-                                     "png:" + path_};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&capture_, "import", nullptr, nullptr, argv.data(), environ) != 0) {
-      seen_.failure = "import could not be started";
-      capture_ = 0;
-      frame.close();
-    }
-  }
-
-  std::string path_;
+  GLFWwindow* window_;
   Observed& seen_;
-  pid_t capture_ = 0;
+  int frames_ = 0;
+  test::WindowScreenshot capture_;
 };
 
 // Runs the program with `environment` prefixed and returns its exit code and standard error.
@@ -129,44 +79,36 @@ std::vector<std::string> error_lines(const std::string& output) {
 }
 
 TEST(WindowPresent, ScreenshotShowsThePresentedFrame) {
-  std::string display = test_display();
-  ASSERT_FALSE(display.empty()) << "no display: run the tests with scripts/test";
-  setenv("DISPLAY", display.c_str(), 1);
-  std::string shot = testing::TempDir() + "caelumix_window_" + std::to_string(getpid()) + ".png";
-
   Observed seen;
-  WindowOptions options;
-  options.title = "Caelumix window test";
-  options.width = 320;
-  options.height = 200;
-  options.min_width = 100;
-  options.min_height = 100;
-  auto ran = run_window(options, [&](const RenderState* state, const std::string& gpu_error)
-                                     -> GpuResult<std::unique_ptr<ShellApp>> {
-    if (!state) return GpuResult<std::unique_ptr<ShellApp>>::failure(gpu_error);
-    return std::unique_ptr<ShellApp>(std::make_unique<ScreenshotApp>(shot, seen));
+  ShellOptions options;
+  options.window.title = "Caelumix window test";
+  options.window.width = 320;
+  options.window.height = 200;
+  options.window.min_width = 100;
+  options.window.min_height = 100;
+  auto ran = test::run_test_window(options, [&](const RenderState& state, GLFWwindow* window) {
+    return std::unique_ptr<ShellApp>(std::make_unique<ScreenshotApp>(state, window, seen));
   });
   ASSERT_TRUE(ran.ok()) << ran.error();
-  ASSERT_TRUE(seen.captured) << seen.failure;
+  ASSERT_EQ(seen.picture.error, "");
   std::fprintf(stderr, "window on %s, surface format 0x%x, %s\n", seen.gpu.c_str(),
                unsigned(seen.surface_format),
                seen.encodes_srgb ? "sRGB-encoded by the surface" : "values shown as written");
-  EXPECT_EQ(seen.width, 320u);
-  EXPECT_EQ(seen.height, 200u);
+  EXPECT_EQ(seen.size.x, 320);
+  EXPECT_EQ(seen.size.y, 200);
 
-  Rgba image = read_png(shot);
-  std::remove(shot.c_str());
+  const test::DecodedPng& image = seen.picture;
   ASSERT_EQ(image.width, 320u);
   ASSERT_EQ(image.height, 200u);
-  // (0.8, 0.2, 0.1) as written, or sRGB-encoded when the surface encodes.
-  const int expected[3] = {seen.encodes_srgb ? 231 : 204, seen.encodes_srgb ? 124 : 51,
-                           seen.encodes_srgb ? 90 : 26};
+  // The clear colour's sRGB bytes, whichever way the surface encodes.
+  const test::Rgb expected{204, 51, 26};
   int wrong = 0;
-  for (uint32_t i = 0; i < image.width * image.height; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(image.pixels[i * 4 + c] - expected[c]) > 1 && wrong++ < 5) {
-        ADD_FAILURE() << "pixel " << i % image.width << "," << i / image.width << " channel "
-                      << c << " is " << int(image.pixels[i * 4 + c]) << ", not " << expected[c];
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) {
+      const test::Rgb seen_pixel = test::pixel_at(image, x, y);
+      if (seen_pixel != expected && wrong++ < 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << test::to_text(seen_pixel)
+                      << ", not " << test::to_text(expected);
       }
     }
   }
@@ -174,7 +116,7 @@ TEST(WindowPresent, ScreenshotShowsThePresentedFrame) {
 }
 
 TEST(WindowPresent, ProgramWithoutAGpuOrADisplayFailsWithOneErrorLine) {
-  std::string display = test_display();
+  std::string display = test::test_display();
   ASSERT_FALSE(display.empty()) << "no display: run the tests with scripts/test";
   struct Case {
     std::string environment;

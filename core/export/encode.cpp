@@ -192,6 +192,8 @@ std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height,
   if (channels != 3 && channels != 4) fatal("a PNG of 3 or 4 channels");
   const std::size_t row_length = std::size_t{width} * channels;
   check_equal(pixels.size(), row_length * height, "the pixels' size");
+  // PNG has no empty picture: an IHDR of width or height 0 is refused by every decoder.
+  if (width == 0 || height == 0) fatal("a width and height of at least 1");
 
   const std::size_t filtered_row = row_length + 1;
   const std::size_t pieces = piece_count(row_length, height);

@@ -11,8 +11,9 @@ namespace caelumix {
 
 // An 8-bit RGB (3 channels) or RGBA (4 channels) image as a PNG file: signature, IHDR,
 // one IDAT with the whole zlib stream of the filtered rows, IEND. Each row's filter is
-// the one of smallest cost. Channels other than 3 or 4, or a byte count other than
-// width * channels * height, are programming errors and stop the program.
+// the one of smallest cost. Channels other than 3 or 4, a byte count other than
+// width * channels * height, or a width or height of 0 are programming errors and stop the
+// program.
 std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height,
                                      std::uint32_t channels, std::span<const std::uint8_t> pixels);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/export/deflate.h"
+#include "core/export/half.h"
 #include "core/base/fatal.h"
 #include "core/export/ordered_work.h"
 #include "core/base/version.h"
@@ -125,18 +126,6 @@ class ExrBlockWriter {
 };
 
 }  // namespace
-
-float f32_from_half(std::uint16_t half) {
-  const std::uint32_t sign = std::uint32_t{half & 0x8000u} << 16;
-  const std::uint32_t exponent = (half >> 10) & 0x1Fu;
-  const std::uint32_t mantissa = half & 0x3FFu;
-  if (exponent == 0) {  // zero or subnormal: mantissa * 2^-24, exact in f32
-    const float magnitude = static_cast<float>(mantissa) * 0x1p-24f;
-    return sign ? -magnitude : magnitude;
-  }
-  if (exponent == 31) return std::bit_cast<float>(sign | 0x7F800000u | (mantissa << 13));
-  return std::bit_cast<float>(sign | ((exponent + 112) << 23) | (mantissa << 13));
-}
 
 std::array<std::uint8_t, 4> rgbe_of(float r, float g, float b) {
   float rgb[3] = {r, g, b};

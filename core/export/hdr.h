@@ -25,9 +25,6 @@ std::vector<std::uint8_t> write_exr(std::uint32_t width, std::uint32_t height,
 void write_exr_attribute(std::vector<std::uint8_t>& out, std::string_view name,
                          std::string_view type, std::span<const std::uint8_t> value);
 
-// Exact widening of a binary16 value.
-float f32_from_half(std::uint16_t half);
-
 // One pixel as RGBE bytes; non-finite, zero and negative channels count as 0.
 std::array<std::uint8_t, 4> rgbe_of(float r, float g, float b);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/fatal.h"
+#include "core/export/half.h"
 
 namespace caelumix {
 namespace {
@@ -123,24 +124,6 @@ std::array<std::uint8_t, 4> encode_rgbm(const std::array<float, 3>& linear) {
   for (int c = 0; c < 3; ++c) out[c] = to_byte(std::clamp(curved[c] / scale, 0.0f, 1.0f) * 255.0f + 0.5f);
   out[3] = static_cast<std::uint8_t>(multiplier);
   return out;
-}
-
-std::uint16_t half_from_f32(float value) {
-  if (!std::isfinite(value)) return 0;
-  if (value < 0.0f) value = 0.0f;  // a negative zero is not below 0 and keeps its sign
-  value = std::min(value, 65504.0f);
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint16_t sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
-  const std::uint32_t e = (bits >> 23) & 0xFFu;
-  const std::uint32_t m = bits & 0x7FFFFFu;
-  if (e >= 113) {  // a normal half; the rounding carry may step into the exponent
-    return static_cast<std::uint16_t>((((e - 112) << 10) | (m >> 13)) + ((m >> 12) & 1u));
-  }
-  if (e >= 102) {  // a subnormal half
-    const std::uint32_t t = (m | 0x800000u) >> (113 - e);
-    return static_cast<std::uint16_t>((t >> 13) + ((t >> 12) & 1u));
-  }
-  return sign;
 }
 
 float dither_hash(std::uint32_t x) {

@@ -39,9 +39,6 @@ std::array<std::uint8_t, 3> encode_rgb8(const std::array<float, 3>& linear, std:
 // Linear RGB to RGBM bytes: the sRGB-curved colour divided by M / 255 * 4, M in the fourth byte.
 std::array<std::uint8_t, 4> encode_rgbm(const std::array<float, 3>& linear);
 
-// f32 to binary16, rounding half up; never infinite, negatives and non-finite values give 0.
-std::uint16_t half_from_f32(float value);
-
 // A hash of x to a multiple of 2^-24 in [0, 1), the same on every machine.
 float dither_hash(std::uint32_t x);
 

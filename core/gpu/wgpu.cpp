@@ -165,6 +165,21 @@ ComputePassEncoder begin_compute_pass(const CommandEncoder& encoder, std::string
   return ComputePassEncoder::adopt(wgpuCommandEncoderBeginComputePass(encoder.get(), &desc));
 }
 
+RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_view label,
+                                    const TextureView& target, WGPUColor clear) {
+  WGPURenderPassColorAttachment attachment{};
+  attachment.view = target.get();
+  attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+  attachment.loadOp = WGPULoadOp_Clear;
+  attachment.storeOp = WGPUStoreOp_Store;
+  attachment.clearValue = clear;
+  WGPURenderPassDescriptor desc{};
+  desc.label = str(label);
+  desc.colorAttachmentCount = 1;
+  desc.colorAttachments = &attachment;
+  return RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc));
+}
+
 CommandBuffer finish(const CommandEncoder& encoder, std::string_view label) {
   WGPUCommandBufferDescriptor desc{};
   desc.label = str(label);

@@ -154,6 +154,9 @@ BindGroup create_bind_group(const Device& device, std::string_view label,
 
 CommandEncoder create_command_encoder(const Device& device, std::string_view label);
 ComputePassEncoder begin_compute_pass(const CommandEncoder& encoder, std::string_view label);
+// A render pass into one 2D colour target, cleared to `clear` and stored.
+RenderPassEncoder begin_render_pass(const CommandEncoder& encoder, std::string_view label,
+                                    const TextureView& target, WGPUColor clear);
 CommandBuffer finish(const CommandEncoder& encoder, std::string_view label);
 void submit(const Queue& queue, const CommandBuffer& commands);
 

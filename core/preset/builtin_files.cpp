@@ -518,7 +518,7 @@ layer gradient {
 }
 
 layer sun {
-  toward 30 40
+  toward 160 35
   size 1.3
   softness 0.3
   glow 0.3 10
@@ -539,7 +539,7 @@ layer terrain {
   cliff #6a6456
   cliffs 34
   grain 0.45
-  ambient 1.4
+  ambient 1.2
 }
 
 layer water {
@@ -550,13 +550,14 @@ layer water {
 }
 
 layer clouds {
-  height 1400
-  scale 1300
-  cover 0.5
-  softness 0.15
-  detail 6
-  color #ffffff 1.2
-  shade #8894a8
+  height 1300
+  scale 1800
+  cover 0.44
+  softness 0.1
+  detail 8
+  seed 5
+  color #ffffff 1.3
+  shade #4e586c
 }
 
 layer haze {
@@ -983,28 +984,28 @@ layer stars {
 }
 
 layer sun {
-  toward 60 12
+  toward 60 18
   size 0.8
   softness 0.1
   glow 0.1 4
   color #ffffff 16
-  light 3
+  light 2.4
 }
 
 layer terrain {
-  scale 1400
-  height 300
-  detail 7
-  ridges 0.15
-  power 1.4
+  scale 400
+  height 180
+  detail 8
+  ridges 0.3
+  power 1
   craters 1
-  basin 1800 0.3
-  eye 3
+  basin 900 0.2
+  eye 35
   low #6a6a6a
   high #8a8a88
-  cliff #5a5a5a
-  cliffs 36
-  grain 0.7
+  cliff #646462
+  cliffs 40
+  grain 0.5
   ambient 0
 }
 )cmxp"},
@@ -1182,7 +1183,7 @@ layer stars {
 }
 
 layer sun {
-  toward 150 35
+  toward 150 -35
   size 0.8
   softness 0.2
   glow 0.3 6
@@ -1192,14 +1193,15 @@ layer sun {
 
 layer planet {
   toward 0 -4
-  size 24
-  axis 0 78
+  size 28
+  axis 180 80
   surface gas
   detail 7
-  low #c8a070
-  high #f4e4c4
+  seed 1
+  low #e6d0a4
+  high #f2e2c2
   atmosphere 0.04 #f8e0b0
-  rings 1.3 2.2 0.85
+  rings 1.3 2.2 1
   ring #e4d8c0
 }
 )cmxp"},
@@ -1249,8 +1251,8 @@ layer planet {
 }
 
 layer planet {
-  toward 62 12
-  size 5
+  toward 78 19
+  size 15
   axis 0 80
   surface ice
   detail 6

@@ -4,6 +4,7 @@
 // the fault's message, or nothing when the value was read into `out`.
 
 #include "core/preset/cmxp_lines.h"
+#include "core/preset/cmxp_quote.h"
 #include "core/preset/preset.h"
 
 #include <limits>
@@ -14,16 +15,6 @@
 namespace caelumix {
 
 using Fault = std::optional<std::string>;
-
-// Backticks mark words of the preset language inside a message.
-inline std::string quoted(std::string_view word) {
-  std::string s;
-  s.reserve(word.size() + 2);
-  s += '`';
-  s += word;
-  s += '`';
-  return s;
-}
 
 // A closed range of a quantity; `name` is what its range message calls it.
 struct Bound {

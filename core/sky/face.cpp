@@ -3,6 +3,7 @@
 // asynchronous map that is polled once a frame.
 #include "core/sky/renderer.h"
 #include "core/sky/pack.h"
+#include "core/export/half.h"
 #include "core/preset/preset.h"
 
 #include <algorithm>
@@ -19,32 +20,6 @@ constexpr uint32_t MAX_SIDE = 23168;
 constexpr uint32_t MODE_EXPORT_FACE = 2;
 
 uint32_t round_up8(uint32_t x) { return (x + 7u) / 8u * 8u; }
-
-// IEEE half to float, exactly: zero, subnormals, normals, infinities and NaN.
-float half_to_float(uint16_t h) {
-  const uint32_t sign = static_cast<uint32_t>(h & 0x8000u) << 16;
-  uint32_t exponent = (h >> 10) & 0x1fu;
-  uint32_t mantissa = h & 0x3ffu;
-  uint32_t bits;
-  if (exponent == 0x1f) {
-    bits = sign | 0x7f800000u | (mantissa << 13);
-  } else if (exponent != 0) {
-    bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-  } else if (mantissa == 0) {
-    bits = sign;
-  } else {
-    // Subnormal: shift the mantissa up until its leading one is the implicit bit.
-    exponent = 113;
-    while ((mantissa & 0x400u) == 0) {
-      mantissa <<= 1;
-      --exponent;
-    }
-    bits = sign | (exponent << 23) | ((mantissa & 0x3ffu) << 13);
-  }
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 FacePoll failed(std::string message) {
   FacePoll poll;
@@ -63,7 +38,7 @@ FacePixels read_rows(const uint8_t* bytes, uint32_t side, uint32_t row_bytes) {
     for (uint32_t x = 0; x < side; ++x) {
       uint16_t h[4];
       std::memcpy(h, row + static_cast<size_t>(x) * 8, sizeof h);  // little-endian R, G, B, A
-      pixels.push_back({half_to_float(h[0]), half_to_float(h[1]), half_to_float(h[2])});
+      pixels.push_back({f32_from_half(h[0]), f32_from_half(h[1]), f32_from_half(h[2])});
     }
   }
   return pixels;
@@ -118,9 +93,9 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
   readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
                                         WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
 
+  // A changed terrain's map goes first, in a submission of its own ahead of the bands.
+  readback.heightmap = make_heightmap(renderer, preset).check;
   wgpu::CommandEncoder encoder = wgpu::create_command_encoder(device, "");
-  // A changed terrain's map goes first, in the first band's submission.
-  make_heightmap(renderer, encoder, preset);
 
   const wgpu::BindGroupLayout layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
   for (uint32_t row = 0; row < side; row += rows) {
@@ -169,9 +144,13 @@ FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   }
   // A lost device takes its mapped memory with it.
   if (gpu.events && gpu.events->lost) return failed("the GPU device was lost: " + gpu.events->lost_message);
-  // A mapped face is only good once the GPU has also said that recording it raised no error.
-  if (!readback.errors.ready()) return waiting();
+  // A mapped face is only good once the GPU has also said that recording it, and making the
+  // terrain map it reads, raised no error.
+  if (!readback.errors.ready() || !readback.heightmap.ready()) return waiting();
   if (const auto error = readback.errors.error()) return failed("the GPU could not render the face: " + *error);
+  if (const auto error = readback.heightmap.error()) {
+    return failed("the GPU could not make the terrain's heightmap: " + *error);
+  }
   // A face handed back once is unmapped; its bytes are gone.
   if (wgpuBufferGetMapState(readback.buffer.get()) != WGPUBufferMapState_Mapped) {
     return failed("the face was already handed back");

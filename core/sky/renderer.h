@@ -19,6 +19,15 @@ namespace caelumix {
 
 struct Preset;
 
+// What the terrain heightmap was made from. A recipe is only `made` once the GPU has reported
+// its passes done without error: passes that never ran (a refused allocation or submission)
+// must not leave a map marked as made that the next picture would be drawn on.
+struct HeightmapCache {
+  std::optional<GpuGen> made;     // `heights` holds this recipe's map, confirmed by the GPU
+  std::optional<GpuGen> pending;  // submitted last, the GPU's verdict still to come
+  PendingErrorCheck verdict;      // that verdict: `pending` becomes `made` on no error, or is dropped
+};
+
 // The one GPU object of the sky renderer, shared (std::shared_ptr) by the editor state and the
 // preview. Everything is made once; only the heightmap cache changes, behind its mutex.
 struct Renderer {
@@ -32,10 +41,8 @@ struct Renderer {
   wgpu::Buffer heights;       // "heights": 2048 x 2048 f32, 0..1 once made
   wgpu::Buffer height_range;  // "height range": lowest and highest raw height
 
-  // The recipe `heights` was last made from, as the queue will see it after the work already
-  // recorded. Empty until the first visible terrain is drawn.
   mutable std::mutex heightmap_mutex;
-  mutable std::optional<GpuGen> heightmap_made;
+  mutable HeightmapCache heightmap;  // empty until the first visible terrain is drawn
 };
 
 inline constexpr uint32_t HEIGHTMAP_TEXELS = 2048;
@@ -47,15 +54,27 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
                                           std::string_view sky_wgsl = shaders::sky_wgsl,
                                           std::string_view heightmap_wgsl = shaders::heightmap_wgsl);
 
-// Records the three heightmap passes into `encoder` when the first visible terrain's recipe
-// differs from the cached one. True when it recorded them.
-bool make_heightmap(const Renderer& renderer, const wgpu::CommandEncoder& encoder, const Preset& preset);
+// The heightmap that a picture about to be drawn will read.
+struct HeightmapUse {
+  bool remade = false;      // this call submitted the three passes
+  PendingErrorCheck check;  // the GPU's verdict on the map the picture reads (ready and without
+                            // error when it was confirmed before, or there is no terrain)
+};
+
+// Makes the map of the first visible terrain unless it is made (confirmed by the GPU) or on its
+// way (submitted, verdict not in yet): the three passes go in a submission of their own, inside
+// an error scope of their own, so that their verdict does not hang on the caller's work. Any
+// work submitted after this call sees the new map. A remake whose verdict was an error is
+// dropped from the cache, so the next call for that terrain submits the passes again; a caller
+// that keeps a picture (the preview) should draw it again when `check` reports an error.
+HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset);
 
 // A face on its way back from the GPU.
 struct FaceReadback {
   wgpu::Buffer buffer;       // "face readback": row_bytes x side bytes of rgba16float rows
   wgpu::PendingMap map;      // the asynchronous map, shared with its completion callback
   PendingErrorCheck errors;  // what the GPU said about the face's recording and submissions
+  PendingErrorCheck heightmap;  // what it said about the terrain map the face reads
   uint32_t side = 0;
   uint32_t row_bytes = 0;    // ceil(side / 32) x 256: rows padded to the copy alignment
   std::string refused;       // set when render_face could not start the face at all

@@ -4,14 +4,16 @@
 
 namespace caelumix::test {
 
-const Renderer& shared_renderer() {
+std::shared_ptr<Renderer> shared_renderer_handle() {
   // Never destroyed, like the shared device: Dawn objects must not be released at exit.
   static const std::shared_ptr<Renderer>* renderer = [] {
     const GpuContext& gpu = shared_gpu();
     return new std::shared_ptr<Renderer>(create_renderer(gpu.device, gpu.queue));
   }();
-  return **renderer;
+  return *renderer;
 }
+
+const Renderer& shared_renderer() { return *shared_renderer_handle(); }
 
 FacePoll wait_for_face(const FaceReadback& readback, const GpuContext& gpu) {
   FacePoll poll;

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "tests/support/gpu_fixture.h"
-#include "core/export/hdr.h"
+#include "core/export/half.h"
 #include "tests/support/renderer_fixture.h"
 
 namespace caelumix::test {
@@ -17,21 +16,14 @@ namespace {
 struct SkyPipelines {
   wgpu::ComputePipeline render;
   wgpu::Buffer heights;
-  double build_seconds = 0;
 };
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 const SkyPipelines& pipelines() {
   // Made once and never destroyed, like the shared device (see gpu_fixture.cpp). The sky module
   // and render_main come from the process's Renderer, so they compile once for both.
   static const SkyPipelines* made = [] {
     auto* p = new SkyPipelines;
-    auto t0 = std::chrono::steady_clock::now();
     const Renderer& renderer = shared_renderer();
-    p->build_seconds = seconds_since(t0);
     p->render = renderer.render_pipeline;
     p->heights = renderer.heights;
     return p;
@@ -147,8 +139,6 @@ SkyInput sky_input(std::vector<GpuLayer> layers) {
   input.layers = std::move(layers);
   return input;
 }
-
-double sky_build_seconds() { return pipelines().build_seconds; }
 
 FacePixels render_sky_face(const SkyInput& input, uint32_t face, uint32_t side, uint32_t samples,
                            uint32_t first_row) {

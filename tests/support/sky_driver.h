@@ -31,10 +31,6 @@ GpuParams plain_params();
 // `input` with `info.x` set to its number of layers.
 SkyInput sky_input(std::vector<GpuLayer> layers);
 
-// Seconds it took to make the shared Renderer (both modules, four pipelines) when this driver
-// first needed it; about 0 when something else made it first.
-double sky_build_seconds();
-
 // One export face (mode 2) of `side` pixels a side with `samples` a side, rows `first_row` on
 // drawn as one band (the rest stay at the texture's zero). Records a test failure and returns
 // an empty list on a GPU error.

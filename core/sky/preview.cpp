@@ -1,0 +1,168 @@
+// The preview picture and its display pass. The picture is drawn into the painter's own
+// encoder and only when something that shows in it changed, so an idle editor costs the GPU
+// nothing but the blit.
+#include "core/sky/preview.h"
+#include "core/sky/pack.h"
+#include "core/sky/renderer.h"
+#include "core/sky/shaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace caelumix {
+namespace {
+
+constexpr uint32_t PALETTE_ENTRIES = 256;  // the most a crunch palette holds
+
+// The key's fields compared in place, so that an idle frame copies no preset.
+bool holds(const std::optional<PreviewKey>& drawn, const Preset& preset, const PreviewCamera& camera,
+           uint32_t samples, PreviewMode mode, uint32_t march) {
+  return drawn && std::tie(drawn->camera, drawn->samples, drawn->mode, drawn->march, drawn->preset) ==
+                      std::tie(camera, samples, mode, march, preset);
+}
+
+void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t width, uint32_t height) {
+  const wgpu::Texture texture =
+      wgpu::create_texture_2d(renderer.device, "preview", width, height, WGPUTextureFormat_RGBA16Float,
+                              WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding);
+  wgpu::TextureView view = wgpu::create_view(texture, "");
+  target.bind_group = wgpu::create_bind_group(
+      renderer.device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
+      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, view),
+       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
+  target.view = std::move(view);  // the texture lives on through its view
+  target.blit_bind_group.reset();  // it shows the old texture
+  target.drawn.reset();
+  target.width = width;
+  target.height = height;
+}
+
+template <typename T>
+void write(const Renderer& renderer, const wgpu::Buffer& buffer, const T* data, size_t count) {
+  wgpuQueueWriteBuffer(renderer.queue.get(), buffer.get(), 0, data, count * sizeof(T));
+}
+
+Vec4f cross(const Vec4f& a, const Vec4f& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
+}
+
+}  // namespace
+
+PreviewTarget create_preview_target(const wgpu::Device& device) {
+  PreviewTarget target;
+  target.params = wgpu::create_buffer(device, "preview params", sizeof(GpuParams),
+                                      WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
+  target.layers = wgpu::create_buffer(device, "preview layers", sizeof(GpuLayer) * LAYER_RECORDS,
+                                      WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst);
+  target.palette = wgpu::create_buffer(device, "preview palette", sizeof(Vec4f) * PALETTE_ENTRIES,
+                                       WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst);
+  return target;
+}
+
+GpuParams preview_params(const GpuParams& base, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
+                         uint32_t height, uint32_t samples, uint32_t march) {
+  const float t = std::tan(std::clamp(camera.fov, 10.0f, 170.0f) * RADIANS * 0.5f);
+  const float p = std::clamp(camera.pitch, -89.0f, 89.0f) * RADIANS;
+  const float y = camera.yaw * RADIANS;
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+
+  GpuParams params = base;
+  params.forward = {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p), 0};
+  // (0, 1, 0) x forward, normalised; pitch stops short of the pole, the floor guards all the same.
+  const Vec4f right{std::cos(y) * std::cos(p), 0, -std::sin(y) * std::cos(p), 0};
+  const float length = std::max(std::sqrt(right.x * right.x + right.z * right.z), 1e-12f);
+  params.right = {right.x / length, 0, right.z / length, 0};
+  params.up = cross(params.forward, params.right);
+  // A pixel's size in radians: six faces of 2 units across the strip, else the camera's.
+  const float pixel = mode == PreviewMode::strip_view ? 12.0f / w : 2.0f * t / h;
+  params.view = {t, w / h, pixel, 0};
+  params.info = {base.info.x, 0, width, height};
+  params.extra = {std::max(samples, 1u), static_cast<uint32_t>(mode), 0, base.extra.w};
+  const float m = static_cast<float>(march == 0 ? 1 : std::min(march, 64u));
+  params.march = {m, 3000 * m, 192 * m, 0};
+  return params;
+}
+
+void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encoder, PreviewTarget& target,
+                    const Preset& preset, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
+                    uint32_t height, uint32_t samples, uint32_t march) {
+  const uint32_t w = std::max(width, 1u);
+  const uint32_t h = std::max(height, 1u);
+  if (w != target.width || h != target.height || !target.view) remake_texture(renderer, target, w, h);
+  // A picture drawn on a terrain map that the GPU then failed to make is drawn again (the map
+  // with it).
+  if (target.heightmap.ready() && target.heightmap.error()) {
+    target.drawn.reset();
+    target.heightmap = {};
+  }
+  if (holds(target.drawn, preset, camera, samples, mode, march)) return;
+  // Set now, drawn when the painter submits its encoder later this frame.
+  target.drawn = PreviewKey{preset, camera, samples, mode, march};
+
+  target.heightmap = make_heightmap(renderer, preset).check;
+  const PackedLayers layers = pack(preset);
+  const GpuParams params = preview_params(pack_params(preset, layers.count), camera, mode, w, h, samples, march);
+  const PackedPalette palette = pack_palette(preset);
+  // Queue writes land before the painter's encoder is submitted, so this pass reads them.
+  write(renderer, target.params, &params, 1);
+  write(renderer, target.layers, layers.records.data(), layers.records.size());
+  write(renderer, target.palette, palette.entries.data(), std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES));
+
+  const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "preview");
+  wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+  wgpuComputePassEncoderSetBindGroup(pass.get(), 0, target.bind_group.get(), 0, nullptr);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (w + 7) / 8, (h + 7) / 8, 1);
+  wgpuComputePassEncoderEnd(pass.get());
+}
+
+bool is_srgb_format(WGPUTextureFormat format) {
+  return format == WGPUTextureFormat_RGBA8UnormSrgb || format == WGPUTextureFormat_BGRA8UnormSrgb;
+}
+
+Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format) {
+  return create_blit(device, target_format, is_srgb_format(target_format));
+}
+
+Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bool target_encodes_srgb) {
+  const wgpu::ShaderModule module = wgpu::create_shader_module(device, "blit.wgsl", shaders::blit_wgsl);
+
+  WGPUColorTargetState colour{};
+  colour.format = target_format;
+  colour.blend = nullptr;  // the picture replaces what is there
+  colour.writeMask = WGPUColorWriteMask_All;
+  WGPUFragmentState fragment{};
+  fragment.module = module.get();
+  fragment.entryPoint = wgpu::str("fs_main");
+  fragment.targetCount = 1;
+  fragment.targets = &colour;
+  WGPURenderPipelineDescriptor desc{};
+  desc.label = wgpu::str("blit");
+  desc.layout = nullptr;
+  desc.vertex.module = module.get();
+  desc.vertex.entryPoint = wgpu::str("vs_main");  // no vertex buffers: one triangle from its index
+  desc.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+  desc.primitive.frontFace = WGPUFrontFace_CCW;
+  desc.primitive.cullMode = WGPUCullMode_None;
+  desc.multisample.count = 1;
+  desc.multisample.mask = 0xFFFFFFFFu;
+  desc.multisample.alphaToCoverageEnabled = 0;
+  desc.fragment = &fragment;
+
+  Blit blit;
+  blit.pipeline = wgpu::RenderPipeline::adopt(wgpuDeviceCreateRenderPipeline(device.get(), &desc));
+  blit.sampler = wgpu::create_linear_clamp_sampler(device, "");
+  const Vec4f mode{target_encodes_srgb ? 0.0f : 1.0f, 0, 0, 0};
+  blit.mode = wgpu::create_buffer_with_data(device, "blit mode", WGPUBufferUsage_Uniform, &mode, sizeof mode);
+  return blit;
+}
+
+void bind_blit(const Blit& blit, const wgpu::Device& device, PreviewTarget& target) {
+  if (target.blit_bind_group || !target.view) return;
+  target.blit_bind_group =
+      wgpu::create_bind_group(device, "blit", wgpu::bind_group_layout(blit.pipeline, 0),
+                              {wgpu::bind(0, target.view), wgpu::bind(1, blit.sampler), wgpu::bind(2, blit.mode)});
+}
+
+}  // namespace caelumix

@@ -1,0 +1,33 @@
+#pragma once
+// Inside the GUI toolkit: where the next widget goes. Every widget asks place() for its
+// rectangle before it adds its ImGui item; place() moves ImGui's cursor there, following the
+// innermost layout of the current window (a plain column when there is none).
+
+// ImVec2 arithmetic, which imgui_internal.h declares on request.
+#ifndef IMGUI_DEFINE_MATH_OPERATORS
+#define IMGUI_DEFINE_MATH_OPERATORS
+#endif
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "shell/gui_context.h"
+
+namespace caelumix::gui_detail {
+
+// The rectangle for the next item of `size`; with `fill_width` its width is all that the
+// layout has left on the line.
+ImRect place(ImVec2 size, bool fill_width = false);
+// The width the next item could take on its line.
+float available_width();
+// Called by a nested layout (a Row inside a grid cell) before it begins, and with its
+// rectangle after it ends, so the parent can place it and measure it.
+void place_nested();
+void nested_done(const ImRect& rect);
+
+// A layout of `flow` starting at the cursor of the current window, not yet pushed.
+LayoutFrame begin_frame(Flow flow);
+// Takes the innermost layout off (it must be the current window's) and restores the window's
+// layout type.
+LayoutFrame pop_frame();
+
+}  // namespace caelumix::gui_detail

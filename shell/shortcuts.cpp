@@ -1,0 +1,61 @@
+#include "shell/shortcuts.h"
+
+#include "core/base/fatal.h"
+
+#include <algorithm>
+
+namespace caelumix {
+
+namespace {
+
+bool is_letter(int key) { return key >= 'A' && key <= 'Z'; }
+bool is_digit(int key) { return key >= '0' && key <= '9'; }
+
+// ImGui's own notion of the platform: its macOS behaviours take Cmd (Super) for Ctrl.
+bool command_held(const ImGuiIO& io) { return io.ConfigMacOSXBehaviors ? io.KeySuper : io.KeyCtrl; }
+
+// Whether `c` is a character that a press of `key` with modifiers held can queue: the letter
+// in either case, its control code, or the digit.
+bool typed_by(ImWchar c, int key) {
+  if (is_letter(key)) return c == key || c == key - 'A' + 'a' || c == (key & 0x1F);
+  return c == key;
+}
+
+}  // namespace
+
+std::vector<int> consume_command_keys(ImGuiIO& io, std::span<const int> keys) {
+  std::vector<int> pressed;
+  if (!command_held(io)) return pressed;
+  for (int key : keys) {
+    if (key < 0 || key >= IM_ARRAYSIZE(io.KeysDown)) continue;
+    if (io.KeysDownDuration[key] != 0.0f) continue;  // not pressed in this frame
+    pressed.push_back(key);
+    io.KeysDown[key] = false;
+    io.KeysDownDuration[key] = -1.0f;
+    io.KeysDownDurationPrev[key] = -1.0f;
+  }
+  if (pressed.empty()) return pressed;
+  // The character a consumed press queued came last among those it could have queued.
+  std::vector<int> unmatched = pressed;
+  ImVector<ImWchar>& queue = io.InputQueueCharacters;
+  for (int i = queue.Size - 1; i >= 0 && !unmatched.empty(); --i) {
+    const auto it = std::find_if(unmatched.begin(), unmatched.end(),
+                                 [&](int key) { return typed_by(queue[i], key); });
+    if (it == unmatched.end()) continue;
+    unmatched.erase(it);
+    queue.erase(queue.begin() + i);
+  }
+  return pressed;
+}
+
+std::string shortcut_text(int key) {
+  if (!is_letter(key) && !is_digit(key)) fatal("a shortcut of a letter or a digit");
+#ifdef __APPLE__
+  const std::string command = "Cmd+";
+#else
+  const std::string command = "Ctrl+";
+#endif
+  return command + static_cast<char>(key);
+}
+
+}  // namespace caelumix

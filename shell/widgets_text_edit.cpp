@@ -1,0 +1,87 @@
+// Text fields on std::string: a single line, and the multi-line code editor.
+#include "shell/gui_context.h"
+#include "shell/gui_layout.h"
+#include "shell/widgets.h"
+
+#include <algorithm>
+#include <string>
+
+namespace caelumix::gui {
+
+using namespace gui_detail;
+
+namespace {
+
+// Lets ImGui grow (and shrink) the string it edits: no length limit.
+int resize_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+std::string hidden_label(std::string_view id) {
+  return id.starts_with("##") ? std::string(id) : "##" + std::string(id);
+}
+
+// Scrolls the window holding the editor so the caret's line stays in view when it moved.
+void keep_caret_visible(ImGuiID id, const ImRect& frame, float padding_y) {
+  ImGuiContext& g = *GImGui;
+  ContextState& s = state();
+  if (g.ActiveId != id || g.InputTextState.ID != id) {
+    if (s.caret_owner == id) s.caret_owner = 0;
+    return;
+  }
+  const ImGuiInputTextState& edit = g.InputTextState;
+  const int caret = std::clamp(edit.Stb.cursor, 0, edit.CurLenW);
+  const int line = static_cast<int>(std::count(edit.TextW.Data, edit.TextW.Data + caret, ImWchar('\n')));
+  if (s.caret_owner == id && s.caret_line == line) return;
+  s.caret_owner = id;
+  s.caret_line = line;
+  ImGuiWindow* window = g.CurrentWindow;
+  const float top = frame.Min.y + padding_y + static_cast<float>(line) * g.FontSize;
+  const float bottom = top + g.FontSize;
+  const ImRect visible = window->InnerClipRect;
+  if (top < visible.Min.y) ImGui::SetScrollY(window->Scroll.y - (visible.Min.y - top));
+  else if (bottom > visible.Max.y) ImGui::SetScrollY(window->Scroll.y + (bottom - visible.Max.y));
+}
+
+}  // namespace
+
+bool text_field(std::string_view id, std::string& text) {
+  ImGuiWindow* window = GImGui->CurrentWindow;
+  if (window->SkipItems) return false;
+  const ImRect bb = place(ImVec2(available_width(), frame_height()), true);
+  const std::string label = hidden_label(id);
+  ImGui::SetNextItemWidth(bb.GetWidth());
+  const bool changed = ImGui::InputText(label.c_str(), text.data(), text.capacity() + 1,
+                                        ImGuiInputTextFlags_CallbackResize, resize_string, &text);
+  log_item({ItemKind::text_edit, id_text_of(label), GImGui->LastItemData.ID, bb, std::nullopt, text});
+  return changed;
+}
+
+bool code_editor(std::string_view id, std::string& text, int rows) {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* window = g.CurrentWindow;
+  if (window->SkipItems) return false;
+  const ImVec2 padding(4, 2);
+  ImGui::PushFont(font(Font::monospace));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, padding);
+  const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+  const float height = static_cast<float>(std::max(rows, lines)) * g.FontSize + padding.y * 2;
+  const ImRect bb = place(ImVec2(available_width(), height), true);
+  const std::string label = hidden_label(id);
+  const bool changed = ImGui::InputTextMultiline(
+      label.c_str(), text.data(), text.capacity() + 1, bb.GetSize(),
+      ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize, resize_string, &text);
+  const ImGuiID editor_id = g.LastItemData.ID;
+  log_item({ItemKind::text_edit, id_text_of(label), editor_id, bb, std::nullopt, text});
+  keep_caret_visible(window->GetID(label.c_str()), bb, padding.y);
+  ImGui::PopStyleVar();
+  ImGui::PopFont();
+  return changed;
+}
+
+}  // namespace caelumix::gui

@@ -1,0 +1,59 @@
+#pragma once
+// The export: six faces rendered one at a time on the GPU, gathered into a strip, encoded and
+// saved through the host. It has no thread of its own: the editor's update advances it by one
+// step a frame, so the window stays live while the GPU works.
+
+#include "core/export/export_format.h"
+#include "core/export/strip.h"
+#include "core/preset/preset.h"
+#include "core/sky/renderer.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace caelumix {
+
+struct EditorState;
+class Frame;
+class Host;
+
+// What the next export makes.
+struct ExportSettings {
+  std::uint32_t face_size = 1024;  // pixels on a face's side
+  std::uint32_t samples = 2;       // samples a side per pixel
+  std::uint32_t march = 4;         // march quality of the land
+  ExportFormat format = ExportFormat::png_rgb;
+  bool dither = true;  // only png_rgb uses it
+  bool operator==(const ExportSettings&) const = default;
+};
+
+// The face names in face order, for the progress status and the preview's strip labels.
+inline constexpr std::array<std::string_view, 6> FACE_NAMES{"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+
+// A format's file extension ("png", "hdr", "exr"), its suggested name's suffix ("-rgbm" for
+// RGBM, else empty) and the save dialog's filter name.
+std::string_view format_extension(ExportFormat format);
+std::string_view format_name_suffix(ExportFormat format);
+std::string_view format_filter_name(ExportFormat format);
+
+// An export in progress.
+struct ExportJob {
+  Strip strip;
+  Preset preset;            // as it was when the job started
+  ExportSettings settings;  // likewise
+  std::size_t faces_done = 0;  // 0 to 6; below 6 also the face being rendered
+  std::optional<FaceReadback> pending;
+  bool encoding = false;  // all six faces are in: the next step encodes and saves
+};
+
+// Begins a job unless one runs.
+void start_export(EditorState& state);
+
+// One step of the running job: start or poll the face, or encode and save. Asks for the next
+// frame at once while a job exists.
+void export_step(EditorState& state, Frame& frame, Host& host);
+
+}  // namespace caelumix

@@ -1,0 +1,201 @@
+#include "ui/preview_widget.h"
+
+#include "shell/frame.h"
+#include "shell/gui_style.h"
+#include "shell/item_log.h"
+#include "shell/widgets.h"
+#include "ui/editor_state.h"
+#include "ui/export_row.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace caelumix {
+namespace {
+
+// Mouse-wheel lines to points of scroll, as a smooth-scrolling toolkit counts them.
+constexpr float POINTS_PER_SCROLL_LINE = 50;
+constexpr PreviewCamera START_CAMERA{};
+
+// A rectangle that senses the pointer like a widget: hovered, dragged, clicked.
+struct Sensed {
+  bool hovered = false;
+  bool dragged = false;
+  bool double_clicked = false;
+};
+
+Sensed sense_rect(const char* id, ImVec2 min, ImVec2 max) {
+  ImGui::SetCursorScreenPos(min);
+  const ImVec2 size(std::max(max.x - min.x, 1.0f), std::max(max.y - min.y, 1.0f));
+  ImGui::InvisibleButton(id, size);
+  Sensed sensed;
+  sensed.hovered = ImGui::IsItemHovered();
+  sensed.dragged = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f);
+  sensed.double_clicked = sensed.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  if (ItemLog* log = item_log()) {
+    LoggedItem item;
+    item.kind = ItemKind::button;
+    item.id_text = id;
+    item.id = ImGui::GetItemID();
+    item.min = min;
+    item.max = ImVec2(min.x + size.x, min.y + size.y);
+    log->add(std::move(item));
+  }
+  return sensed;
+}
+
+void turn_camera(PreviewCamera& camera, ImVec2 delta, float height) {
+  const float k = camera.fov / std::max(height, 1.0f);
+  float yaw = std::fmod(camera.yaw - delta.x * k + 180.0f, 360.0f);
+  if (yaw < 0) yaw += 360.0f;
+  camera.yaw = yaw - 180.0f;
+  camera.pitch = std::clamp(camera.pitch + delta.y * k, -89.0f, 89.0f);
+}
+
+bool any_button_down(const ImGuiIO& io) {
+  return std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool down) { return down; });
+}
+
+void draw_overlay(ImDrawList* list, ImVec2 min, ImVec2 max, const PreviewCamera& camera, PreviewMode mode) {
+  const GuiFonts& fonts = gui_fonts();
+  if (mode == PreviewMode::strip_view) {
+    const ImU32 weak = ImGui::GetColorU32(gui_colours().weak);
+    const float width = max.x - min.x;
+    ImFont* mono = fonts.monospace ? fonts.monospace : ImGui::GetFont();
+    for (int i = 0; i < 6; ++i) {
+      const char* name = FACE_NAMES[i].data();
+      const ImVec2 size = mono->CalcTextSizeA(13, FLT_MAX, 0, name, name + FACE_NAMES[i].size());
+      list->AddText(mono, 13, ImVec2(min.x + (i + 0.5f) * width / 6 - size.x / 2, max.y + 6), weak, name,
+                    name + FACE_NAMES[i].size());
+    }
+    ImFont* caption = fonts.caption ? fonts.caption : ImGui::GetFont();
+    const char* text = "The export: six faces in the cube map's layer order";
+    const ImVec2 size = caption->CalcTextSizeA(12, FLT_MAX, 0, text);
+    list->AddText(caption, 12, ImVec2((min.x + max.x) / 2 - size.x / 2, min.y - 6 - size.y), weak, text);
+    return;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "yaw %.0f\u00b0  pitch %.0f\u00b0  field %.0f\u00b0   drag to look, scroll to zoom, double-click to reset",
+                camera.yaw, camera.pitch, camera.fov);
+  ImFont* caption = fonts.caption ? fonts.caption : ImGui::GetFont();
+  const ImVec2 size = caption->CalcTextSizeA(12, FLT_MAX, 0, text);
+  list->AddText(caption, 12, ImVec2(min.x + 8, max.y - 8 - size.y), IM_COL32(170, 170, 170, 170), text);
+}
+
+}  // namespace
+
+std::uint32_t picture_pixels(float points, float pixels_per_point, float scale) {
+  const double product = static_cast<double>(points) * pixels_per_point * scale;
+  if (!(product > 0)) return 1;  // negative, zero or not a number
+  const double rounded = std::round(product);
+  if (rounded >= 4294967295.0) return 4294967295u;
+  return std::max<std::uint32_t>(static_cast<std::uint32_t>(rounded), 1);
+}
+
+void strip_rect(ImVec2 min, ImVec2 max, ImVec2& strip_min, ImVec2& strip_max) {
+  const float area_w = max.x - min.x;
+  const float area_h = max.y - min.y;
+  const float six_h = 6 * area_h;
+  const float width = std::isnan(six_h) ? area_w : std::min(area_w, six_h);
+  const float height = width / 6;
+  const ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
+  strip_min = ImVec2(centre.x - width / 2, centre.y - height / 2);
+  strip_max = ImVec2(centre.x + width / 2, centre.y + height / 2);
+}
+
+std::shared_ptr<Renderer> install_preview(const wgpu::Device& device, const wgpu::Queue& queue,
+                                          WGPUTextureFormat format, bool surface_encodes_srgb,
+                                          CallbackResources& resources) {
+  PreviewResources preview;
+  preview.renderer = create_renderer(device, queue);
+  preview.blit = create_blit(device, format, surface_encodes_srgb);
+  std::shared_ptr<Renderer> renderer = preview.renderer;
+  resources.insert(std::move(preview));
+  return renderer;
+}
+
+void preview_header(PreviewCamera& camera, PreviewMode& mode, std::uint32_t& preview_march) {
+  gui::selectable_value(mode, PreviewMode::look_around, "Look around");
+  gui::selectable_value(mode, PreviewMode::strip_view, "Strip");
+  if (mode == PreviewMode::look_around) {
+    gui::separator();
+    gui::slider("field of view", camera.fov, 20, 140, {.suffix = "\u00b0", .text = "field of view"});
+    if (gui::button("Reset")) camera = START_CAMERA;
+  }
+  gui::separator();
+  gui::label("Ground");
+  march_combo("preview march", preview_march);
+}
+
+void show_preview(EditorState& state, Frame& frame) {
+  {
+    // Wraps in a narrow window rather than running past the panel's edge.
+    gui::WrapRow row;
+    preview_header(state.camera, state.preview_mode, state.preview_march);
+  }
+  const ImVec2 area_min = ImGui::GetCursorScreenPos();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  const ImVec2 area_max(area_min.x + std::max(avail.x, 0.0f), area_min.y + std::max(avail.y, 0.0f));
+  ImVec2 rect_min = area_min, rect_max = area_max;
+  if (state.preview_mode == PreviewMode::strip_view) strip_rect(area_min, area_max, rect_min, rect_max);
+
+  const Sensed sensed = sense_rect("preview", rect_min, rect_max);
+  const ImGuiIO& io = ImGui::GetIO();
+  if (state.preview_mode == PreviewMode::look_around) {
+    if (sensed.dragged) turn_camera(state.camera, io.MouseDelta, rect_max.y - rect_min.y);
+    if (sensed.hovered && io.MouseWheel != 0) {
+      const float delta = io.MouseWheel * POINTS_PER_SCROLL_LINE;
+      state.camera.fov = std::clamp(state.camera.fov - 0.05f * delta, 20.0f, 140.0f);
+    }
+    if (sensed.double_clicked) state.camera = START_CAMERA;
+  }
+
+  const bool interacting = sensed.dragged || any_button_down(io);
+  const float scale = interacting ? 0.5f : 1.0f;
+  auto callback = std::make_shared<PreviewCallback>();
+  callback->target_id = ImGui::GetID("preview picture");
+  callback->preset = state.preview_preset;
+  callback->camera = state.camera;
+  callback->width = picture_pixels(rect_max.x - rect_min.x, frame.pixels_per_point(), scale);
+  callback->height = picture_pixels(rect_max.y - rect_min.y, frame.pixels_per_point(), scale);
+  callback->samples = interacting ? 1 : 2;
+  callback->march = interacting ? 1 : state.preview_march;
+  callback->mode = state.preview_mode;
+  callback->keep_picture = gui::needs_another_frame();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  frame.add_paint_callback(list, rect_min, rect_max, std::move(callback));
+
+  list->PushClipRect(area_min, area_max, true);
+  draw_overlay(list, rect_min, rect_max, state.camera, state.preview_mode);
+  list->PopClipRect();
+}
+
+std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& context) {
+  auto* preview = context.resources.get<PreviewResources>();
+  if (!preview) return {};
+  auto [it, made] = preview->targets.try_emplace(target_id);
+  if (made) it->second = create_preview_target(context.device);
+  PreviewTarget& target = it->second;
+  if (keep_picture) return {};
+  render_preview(*preview->renderer, context.encoder, target, *preset, camera, mode, width, height, samples, march);
+  bind_blit(preview->blit, context.device, target);
+  return {};
+}
+
+void PreviewCallback::paint(const PaintInfo&, const wgpu::RenderPassEncoder& pass,
+                            const CallbackResources& resources) const {
+  const auto* preview = resources.get<PreviewResources>();
+  if (!preview) return;
+  const auto it = preview->targets.find(target_id);
+  if (it == preview->targets.end() || !it->second.blit_bind_group) return;
+  wgpuRenderPassEncoderSetPipeline(pass.get(), preview->blit.pipeline.get());
+  wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, it->second.blit_bind_group.get(), 0, nullptr);
+  wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+}
+
+}  // namespace caelumix

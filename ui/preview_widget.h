@@ -1,0 +1,64 @@
+#pragma once
+// The central panel: a header of view choices over the live preview, which looks around the
+// box or shows the strip. The picture is drawn by a paint callback: its prepare step renders
+// the preview (only when its inputs changed) and its paint step blits it into the rectangle.
+
+#include "core/sky/preview.h"
+#include "core/sky/renderer.h"
+#include "shell/paint_callback.h"
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace caelumix {
+
+struct EditorState;
+class Frame;
+
+// Kept once in the painter's callback resources.
+struct PreviewResources {
+  std::shared_ptr<Renderer> renderer;
+  Blit blit;
+  std::unordered_map<std::uint64_t, PreviewTarget> targets;  // by PreviewCallback::target_id
+};
+
+// One frame's picture of one preview widget.
+class PreviewCallback : public PaintCallback {
+ public:
+  std::uint64_t target_id = 0;
+  std::shared_ptr<const Preset> preset;
+  PreviewCamera camera;
+  std::uint32_t width = 1;  // pixels
+  std::uint32_t height = 1;
+  std::uint32_t samples = 2;
+  std::uint32_t march = 2;
+  PreviewMode mode = PreviewMode::look_around;
+  // Shows the picture the target holds without drawing a new one (while the window's layout
+  // settles, its rectangle is not yet final).
+  bool keep_picture = false;
+
+  std::vector<wgpu::CommandBuffer> prepare(const PrepareContext& context) override;
+  void paint(const PaintInfo& info, const wgpu::RenderPassEncoder& pass,
+             const CallbackResources& resources) const override;
+};
+
+// Makes the renderer and the blit pipeline and stores them as PreviewResources; returns the
+// renderer, which the editor state shares.
+std::shared_ptr<Renderer> install_preview(const wgpu::Device& device, const wgpu::Queue& queue,
+                                          WGPUTextureFormat format, bool surface_encodes_srgb,
+                                          CallbackResources& resources);
+
+void show_preview(EditorState& state, Frame& frame);
+void preview_header(PreviewCamera& camera, PreviewMode& mode, std::uint32_t& preview_march);
+
+// A picture's side in pixels for `points` at `pixels_per_point` and `scale`: rounded half away
+// from zero, at least 1; a negative or not-a-number product counts as 0.
+std::uint32_t picture_pixels(float points, float pixels_per_point, float scale);
+
+// The largest rectangle of aspect 6:1 centred in [min, max].
+void strip_rect(ImVec2 min, ImVec2 max, ImVec2& strip_min, ImVec2& strip_max);
+
+}  // namespace caelumix

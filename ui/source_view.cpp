@@ -1,0 +1,78 @@
+#include "ui/source_view.h"
+
+#include "core/preset/cmxp.h"
+#include "shell/widgets.h"
+#include "ui/editor_state.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace caelumix {
+namespace {
+
+// "##": the editor shows no label; the id is the one the toolkit gives the editor.
+constexpr const char* EDITOR_ID = "##source";
+constexpr int EDITOR_ROWS = 30;
+
+// A selection at or past the new end becomes the last layer (none without layers); one below
+// it stays, even when it now names another layer.
+std::optional<std::size_t> clamp_selection(std::optional<std::size_t> selected, std::size_t count) {
+  if (!selected || *selected < count) return selected;
+  if (count == 0) return std::nullopt;
+  return count - 1;
+}
+
+// While an ImGui text editor has the keyboard it edits a copy of its own, writes that over the
+// bound text every frame, and on Escape puts back the text it started with. The editor lets go
+// of the keyboard instead, keeping the text as it stands, when Escape is pressed, and when the
+// text was replaced from outside since the last frame (a file opened or dropped, a panel edit),
+// which the old copy would otherwise overwrite.
+void let_go_of_keyboard_when_due(ImGuiID editor, const std::string& text) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiInputTextState& edit = g.InputTextState;
+  if (g.ActiveId != editor || edit.ID != editor || !edit.TextAIsValid) return;
+  // Lengths first: one compare of the bytes only while the editor has the keyboard.
+  const bool replaced = std::string_view(edit.TextA.Data, static_cast<std::size_t>(edit.CurLenA)) != text;
+  if (replaced || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::ClearActiveID();
+}
+
+void read_source(EditorState& state) {
+  ParseResult read = parse_preset(state.source);
+  if (const ParseError* error = std::get_if<ParseError>(&read)) {
+    state.source_error = parse_error_text(*error);
+    return;
+  }
+  Preset& preset = std::get<Preset>(read);
+  state.source_error.reset();
+  state.selected = clamp_selection(state.selected, preset.layers.size());
+  // `synced` equal to `preset` keeps the sync step from rewriting the text as typed.
+  state.synced = preset;
+  state.preset = std::move(preset);
+  state.title = window_title(state.preset);
+}
+
+}  // namespace
+
+void source_panel(EditorState& state) {
+  gui::space(4);
+  gui::heading("Source");
+  gui::text("The preset as its .cmxp. Edit it here or in the panels: each follows the other.",
+            {.font = gui::Font::small, .tone = gui::Tone::weak, .wrap = true});
+  if (state.source_error) gui::error_label(*state.source_error);
+  gui::ScrollArea scroll("source scroll", gui::ScrollSize::fill);
+  source_editor(state);
+}
+
+void source_editor(EditorState& state) {
+  let_go_of_keyboard_when_due(ImGui::GetID(EDITOR_ID), state.source);
+  if (gui::code_editor(EDITOR_ID, state.source, EDITOR_ROWS)) read_source(state);
+}
+
+}  // namespace caelumix
