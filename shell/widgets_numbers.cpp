@@ -19,8 +19,8 @@ using namespace gui_detail;
 namespace {
 
 constexpr double kLargestU32 = 4294967295.0;
-constexpr float kTrackWidth = 100;
-constexpr float kMinBoxWidth = 48;
+constexpr float kTrackWidth = 80;
+constexpr float kMinBoxWidth = 40;
 
 struct NumberSpec {
   double min;

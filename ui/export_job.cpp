@@ -7,6 +7,7 @@
 #include "ui/host.h"
 #include "shell/frame.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -15,6 +16,9 @@
 
 namespace caelumix {
 namespace {
+
+// How long a frame's submissions of export bands may take.
+constexpr std::chrono::milliseconds FRAME_GPU_BUDGET{60};
 
 std::string strip_size_text(std::uint32_t side) {
   return std::to_string(std::uint64_t{side} * 6) + "\u00d7" + std::to_string(side);
@@ -102,10 +106,13 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
   }
 
   if (!job.pending) {
-    job.pending = render_face(*state.renderer, job.preset, static_cast<std::uint32_t>(job.faces_done),
-                              job.settings.face_size, job.settings.samples, job.settings.march);
+    job.pending = start_face(*state.renderer, job.preset, static_cast<std::uint32_t>(job.faces_done),
+                             job.settings.face_size, job.settings.samples, job.settings.march);
   }
   if (!job.pending) fatal("pending");
+  // A few bands a frame: where the GPU works inside the submission (a CPU rasteriser), a whole
+  // face at once would hold the window for seconds.
+  continue_face(*state.renderer, *job.pending, FRAME_GPU_BUDGET);
   FacePoll poll = poll_face(*job.pending, *state.gpu);
   switch (poll.status) {
     case FacePoll::Status::waiting: return;

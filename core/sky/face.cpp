@@ -13,8 +13,10 @@
 namespace caelumix {
 namespace {
 
-// Work a band may hold: rows x side x samples^2 x march.
+// Work a band may hold: rows x side x samples^2 x march; smaller when the bands go in a few a
+// frame.
 constexpr uint64_t BAND_WORK = 262144;
+constexpr uint64_t FRAME_BAND_WORK = 65536;
 // Above this, row_bytes x side no longer fits the 32-bit sizes of the readback.
 constexpr uint32_t MAX_SIDE = 23168;
 constexpr uint32_t MODE_EXPORT_FACE = 2;
@@ -44,13 +46,98 @@ FacePixels read_rows(const uint8_t* bytes, uint32_t side, uint32_t row_bytes) {
   return pixels;
 }
 
+uint32_t rows_for_work(uint64_t limit, uint32_t side, uint32_t samples, uint32_t march) {
+  // 64-bit so that huge settings cannot wrap to a zero divisor.
+  const uint64_t work = std::max<uint64_t>(uint64_t{samples} * samples * side * march, 1);
+  const uint64_t rows = limit / work / 8 * 8;
+  return static_cast<uint32_t>(std::clamp<uint64_t>(rows, 8, std::max(round_up8(side), 8u)));
+}
+
+}  // namespace
+
+struct FaceBands {
+  wgpu::Buffer layers;
+  wgpu::Buffer palette;
+  wgpu::Texture texture;
+  wgpu::TextureView view;
+  wgpu::BindGroupLayout layout;
+  GpuParams base;
+  uint32_t face = 0;
+  uint32_t layer_count = 0;
+  uint32_t samples = 1;
+  uint32_t march = 1;
+  uint32_t rows = 8;      // a band's rows
+  uint32_t next_row = 0;  // the first row not yet submitted
+};
+
+namespace {
+
+// Records one band's pass into `encoder`.
+void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side, const wgpu::CommandEncoder& encoder) {
+  const uint32_t row = bands.next_row;
+  GpuParams params = bands.base;
+  params.view = {0, 0, 2.0f / static_cast<float>(side), 0};
+  params.info = {bands.layer_count, bands.face, side, side};
+  params.extra = {bands.samples, MODE_EXPORT_FACE, row, bands.base.extra.w};
+  const auto mf = static_cast<float>(bands.march);
+  params.march = {mf, 3000 * mf, 192 * mf, 0};
+  const wgpu::Buffer params_buffer =
+      wgpu::create_buffer_with_data(renderer.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
+  const wgpu::BindGroup group = wgpu::create_bind_group(
+      renderer.device, "face", bands.layout,
+      {wgpu::bind(0, params_buffer), wgpu::bind(1, bands.layers), wgpu::bind(2, bands.view),
+       wgpu::bind(5, renderer.heights), wgpu::bind(9, bands.palette)});
+  const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
+  wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+  wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (side + 7) / 8, (std::min(side - row, bands.rows) + 7) / 8, 1);
+  wgpuComputePassEncoderEnd(pass.get());
+}
+
+// Makes the face's buffers and texture and the readback buffer; nothing is submitted.
+FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                          uint32_t samples, uint32_t march, uint32_t rows) {
+  FaceReadback readback;
+  readback.side = side;
+  if (side == 0 || side > MAX_SIDE) {
+    readback.refused = "a face of " + std::to_string(side) + " pixels a side cannot be rendered";
+    return readback;
+  }
+  readback.row_bytes = face_row_bytes(side);
+  const wgpu::Device& device = renderer.device;
+  // Everything the face asks of the GPU, so that any error fails this face instead of
+  // leaving a face of zeros that would be saved as a success.
+  ErrorScope scope(device);
+  auto bands = std::make_shared<FaceBands>();
+  bands->samples = std::max(samples, 1u);
+  bands->march = march == 0 ? 1 : std::min(march, 64u);
+  bands->rows = std::max(round_up8(rows), 8u);
+  bands->face = face;
+  const PackedLayers layers = pack(preset);
+  bands->layer_count = layers.count;
+  bands->layers = wgpu::create_buffer_with_data(device, "layers", WGPUBufferUsage_Storage, layers.records.data(),
+                                                sizeof(layers.records));
+  bands->base = pack_params(preset, layers.count);
+  const PackedPalette palette = pack_palette(preset);
+  bands->palette = wgpu::create_buffer_with_data(device, "palette", WGPUBufferUsage_Storage, palette.entries.data(),
+                                                 palette.entries.size() * sizeof(Vec4f));
+  bands->texture = wgpu::create_texture_2d(device, "face", side, side, WGPUTextureFormat_RGBA16Float,
+                                           WGPUTextureUsage_CopySrc | WGPUTextureUsage_StorageBinding);
+  bands->view = wgpu::create_view(bands->texture, "");
+  bands->layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
+  readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
+                                        WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+  // A changed terrain's map goes first, in a submission of its own ahead of the bands.
+  readback.heightmap = make_heightmap(renderer, preset).check;
+  readback.errors = scope.end();
+  readback.bands = std::move(bands);
+  return readback;
+}
+
 }  // namespace
 
 uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march) {
-  // 64-bit so that huge settings cannot wrap to a zero divisor.
-  const uint64_t work = std::max<uint64_t>(uint64_t{samples} * samples * side * march, 1);
-  const uint64_t rows = BAND_WORK / work / 8 * 8;
-  return static_cast<uint32_t>(std::clamp<uint64_t>(rows, 8, std::max(round_up8(side), 8u)));
+  return rows_for_work(BAND_WORK, side, samples, march);
 }
 
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
@@ -62,79 +149,56 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
 
 FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                                   uint32_t samples, uint32_t march, uint32_t rows) {
-  FaceReadback readback;
-  readback.side = side;
-  if (side == 0 || side > MAX_SIDE) {
-    readback.refused = "a face of " + std::to_string(side) + " pixels a side cannot be rendered";
-    return readback;
-  }
-  readback.row_bytes = face_row_bytes(side);
+  FaceReadback readback = prepare_face(renderer, preset, face, side, samples, march, rows);
+  continue_face(renderer, readback, std::chrono::nanoseconds::max());
+  return readback;
+}
+
+FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                        uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
   const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
-  rows = std::max(round_up8(rows), 8u);
-  const wgpu::Device& device = renderer.device;
+  return prepare_face(renderer, preset, face, side, s, m, rows_for_work(FRAME_BAND_WORK, side, s, m));
+}
 
-  // Everything the face asks of the GPU, so that any error fails this face instead of
-  // leaving a face of zeros that would be saved as a success.
-  ErrorScope scope(device);
-
-  const PackedLayers layers = pack(preset);
-  const wgpu::Buffer layer_buffer = wgpu::create_buffer_with_data(device, "layers", WGPUBufferUsage_Storage,
-                                                                  layers.records.data(), sizeof(layers.records));
-  const GpuParams base = pack_params(preset, layers.count);
-  const PackedPalette palette = pack_palette(preset);
-  const wgpu::Buffer palette_buffer =
-      wgpu::create_buffer_with_data(device, "palette", WGPUBufferUsage_Storage, palette.entries.data(),
-                                    palette.entries.size() * sizeof(Vec4f));
-
-  const wgpu::Texture texture = wgpu::create_texture_2d(device, "face", side, side, WGPUTextureFormat_RGBA16Float,
-                                                        WGPUTextureUsage_CopySrc | WGPUTextureUsage_StorageBinding);
-  const wgpu::TextureView view = wgpu::create_view(texture, "");
-  readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
-                                        WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-
-  // A changed terrain's map goes first, in a submission of its own ahead of the bands.
-  readback.heightmap = make_heightmap(renderer, preset).check;
-  wgpu::CommandEncoder encoder = wgpu::create_command_encoder(device, "");
-
-  const wgpu::BindGroupLayout layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
-  for (uint32_t row = 0; row < side; row += rows) {
-    GpuParams params = base;
-    params.view = {0, 0, 2.0f / static_cast<float>(side), 0};
-    params.info = {layers.count, face, side, side};
-    params.extra = {s, MODE_EXPORT_FACE, row, base.extra.w};
-    const auto mf = static_cast<float>(m);
-    params.march = {mf, 3000 * mf, 192 * mf, 0};
-    const wgpu::Buffer params_buffer =
-        wgpu::create_buffer_with_data(device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
-    const wgpu::BindGroup group = wgpu::create_bind_group(
-        device, "face", layout,
-        {wgpu::bind(0, params_buffer), wgpu::bind(1, layer_buffer), wgpu::bind(2, view),
-         wgpu::bind(5, renderer.heights), wgpu::bind(9, palette_buffer)});
-
-    const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
-    wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
-    wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
-    wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (side + 7) / 8, (std::min(side - row, rows) + 7) / 8, 1);
-    wgpuComputePassEncoderEnd(pass.get());
-
-    if (row + rows < side) {
-      wgpu::CommandEncoder next = wgpu::create_command_encoder(device, "");
-      wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
-      encoder = std::move(next);
+bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono::nanoseconds budget) {
+  if (!readback.bands) return true;
+  FaceBands& bands = *readback.bands;
+  const uint32_t side = readback.side;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::duration last_band{};
+  // Each submission under its own error scope: scopes are the device's, and other work (the
+  // preview) is submitted between this face's calls.
+  while (bands.next_row < side) {
+    if (bands.next_row > 0 && budget != std::chrono::nanoseconds::max() &&
+        Clock::now() - start + last_band > budget) {
+      break;
     }
+    const Clock::time_point band_start = Clock::now();
+    ErrorScope scope(renderer.device);
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "");
+    record_band(renderer, bands, side, encoder);
+    bands.next_row += bands.rows;
+    if (bands.next_row >= side) {
+      wgpu::copy_texture_to_buffer(encoder, bands.texture, readback.buffer, side, side, readback.row_bytes);
+    }
+    wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
+    if (bands.next_row >= side) {
+      readback.map = wgpu::map_read(readback.buffer, 0, uint64_t{readback.row_bytes} * side);
+    }
+    readback.band_errors.push_back(scope.end());
+    last_band = Clock::now() - band_start;
   }
-  wgpu::copy_texture_to_buffer(encoder, texture, readback.buffer, side, side, readback.row_bytes);
-  wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
-
-  readback.map = wgpu::map_read(readback.buffer, 0, uint64_t{readback.row_bytes} * side);
-  readback.errors = scope.end();
-  return readback;
+  if (bands.next_row < side) return false;
+  readback.bands.reset();  // the texture and buffers go once the GPU is done with them
+  return true;
 }
 
 FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   if (!readback.refused.empty()) return failed(readback.refused);
   gpu.poll();
+  if (readback.bands) return waiting();  // bands still to submit
   // A failed map says so whatever else went wrong (a lost device or a refused recording also
   // fail the map).
   switch (readback.map.state()) {
@@ -147,7 +211,13 @@ FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   // A mapped face is only good once the GPU has also said that recording it, and making the
   // terrain map it reads, raised no error.
   if (!readback.errors.ready() || !readback.heightmap.ready()) return waiting();
+  for (const PendingErrorCheck& band : readback.band_errors) {
+    if (!band.ready()) return waiting();
+  }
   if (const auto error = readback.errors.error()) return failed("the GPU could not render the face: " + *error);
+  for (const PendingErrorCheck& band : readback.band_errors) {
+    if (const auto error = band.error()) return failed("the GPU could not render the face: " + *error);
+  }
   if (const auto error = readback.heightmap.error()) {
     return failed("the GPU could not make the terrain's heightmap: " + *error);
   }

@@ -8,12 +8,14 @@
 #include "core/sky/shaders.h"
 #include "core/gpu/wgpu.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace caelumix {
 
@@ -69,6 +71,9 @@ struct HeightmapUse {
 // that keeps a picture (the preview) should draw it again when `check` reports an error.
 HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset);
 
+// The bands of a face still to be submitted, and what they draw with.
+struct FaceBands;
+
 // A face on its way back from the GPU.
 struct FaceReadback {
   wgpu::Buffer buffer;       // "face readback": row_bytes x side bytes of rgba16float rows
@@ -78,6 +83,8 @@ struct FaceReadback {
   uint32_t side = 0;
   uint32_t row_bytes = 0;    // ceil(side / 32) x 256: rows padded to the copy alignment
   std::string refused;       // set when render_face could not start the face at all
+  std::shared_ptr<FaceBands> bands;            // set while bands remain to be submitted
+  std::vector<PendingErrorCheck> band_errors;  // what the GPU said about each later submission
 };
 
 struct FacePoll {
@@ -104,6 +111,18 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
 // for measuring what banding costs.
 FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                                   uint32_t samples, uint32_t march, uint32_t rows);
+
+// A face whose bands are submitted a few at a time by continue_face, so that no frame carries
+// the whole face on a GPU that runs its work inside the submission (a CPU rasteriser). Bands
+// are smaller than render_face's: rows x side x samples^2 x march stays at or below 65536
+// (at least 8 rows). The pixels are the same as render_face's.
+FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
+                        uint32_t samples, uint32_t march);
+
+// Submits the face's next bands until about `budget` has passed in the submissions (at least
+// one band a call), and once the last band is in, the copy and the map. True when nothing is
+// left to submit. Never waits for the GPU beyond what its submissions take.
+bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono::nanoseconds budget);
 
 // Processes GPU events without waiting, then reports the face: ready (linear RGB), failed
 // (a one-line message) or still waiting. Never blocks.
