@@ -4,6 +4,7 @@
 #include "app/gtk_dialogs.h"
 #include "tests/support/decoders.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/window_driver.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -28,12 +29,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The dialogs' windows carry this class, so the driver can find them all.
 constexpr const char* kProgramName = "caelumix-host-test";
-
-std::string test_display() {
-  const char* display = std::getenv("CAELUMIX_TEST_DISPLAY");
-  if (!display || !*display) display = std::getenv("DISPLAY");
-  return display ? display : "";
-}
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -192,7 +187,7 @@ class DialogDriver {
 class WindowHostTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("DISPLAY", test_display().c_str(), 1);
+    setenv("DISPLAY", test::test_display().c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 0);
     // GTK's list of recent files goes to this program's own folder, not the user's.
     setenv("XDG_DATA_HOME", test::make_temp_folder("xdg-data").c_str(), 1);
@@ -200,7 +195,7 @@ class WindowHostTest : public testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(test_display().empty()) << "no display: run the tests with scripts/test";
+    ASSERT_FALSE(test::test_display().empty()) << "no display: run the tests with scripts/test";
     ASSERT_TRUE(test::tool_installed("xdotool")) << "xdotool is missing: run scripts/setup";
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     dir = test::make_temp_folder(test->name());
