@@ -205,11 +205,14 @@ class WindowHostTest : public testing::Test {
     ASSERT_EQ(host.load_path(dir / "start.cmxp"), std::nullopt);
     ASSERT_TRUE(host.take_loaded_preset());
     testing::internal::CaptureStderr();
+    capturing = true;
   }
 
   void TearDown() override {
     // Neither GTK nor the host has anything to say about a dialog that went as planned.
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (capturing) {
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
   }
 
   // Shows the dialog while the driver plays `steps` into it.
@@ -229,6 +232,7 @@ class WindowHostTest : public testing::Test {
   }
 
   fs::path dir;
+  bool capturing = false;
   DesktopHost host{std::make_unique<GtkDialogs>()};
 };
 
