@@ -1,12 +1,9 @@
 #include "app/app.h"
 
 #include "app/gtk_dialogs.h"
-#include "core/base/utf8.h"
 #include "ui/preview_widget.h"
 
 #include <imgui.h>
-
-#include <cstdio>
 
 namespace caelumix {
 
@@ -50,9 +47,7 @@ GpuResult<std::unique_ptr<ShellApp>> create_app(const CreationContext& context,
   }
   auto host = std::make_unique<DesktopHost>(std::make_unique<GtkDialogs>());
   if (open_path) {
-    if (const auto error = host->load_path(*open_path)) {
-      std::fprintf(stderr, "%s: %s\n", lossy_utf8(open_path->string()).c_str(), error->c_str());
-    }
+    if (const auto error = host->load_path(*open_path)) report_unreadable(*open_path, *error);
   }
   EditorState editor(std::move(renderer), &state->gpu);
   return std::unique_ptr<ShellApp>(std::make_unique<App>(std::move(editor), std::move(host)));

@@ -103,22 +103,23 @@ FileRead read_whole_file(const std::filesystem::path& path) {
 
 std::optional<std::string> write_whole_file(const std::filesystem::path& path,
                                             std::span<const std::uint8_t> bytes) {
-  // Through a link the file it names is replaced, not the link.
+  // Through a link the file it names is written (made when the link dangles), not the link.
   std::filesystem::path target = path;
-  std::error_code ignored;
-  if (std::filesystem::is_symlink(path, ignored)) {
-    auto resolved = std::filesystem::weakly_canonical(path, ignored);
-    if (!ignored) target = resolved;
+  std::error_code not_a_link;
+  for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, not_a_link); ++hop) {
+    const auto next = std::filesystem::read_symlink(target, not_a_link);
+    if (not_a_link) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
   }
 
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (!replacing && errno != ENOENT) return os_error_text(errno);  // a loop of links, say
   if (replacing) {
     if (S_ISDIR(old.st_mode)) return os_error_text(EISDIR);
     if (!S_ISREG(old.st_mode)) return write_in_place(target, bytes);
     // The rename could replace a file that a plain write may not change: refuse as that would.
-    Descriptor probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (probe.fd < 0) return os_error_text(errno);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return os_error_text(errno);
   }
 
   auto folder = target.parent_path();

@@ -4,16 +4,14 @@
 #include "app/desktop_host.h"
 #include "app/gtk_dialogs.h"
 #include "tests/support/decoders.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <deque>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -24,16 +22,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-void put_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
@@ -92,8 +80,8 @@ TEST_F(HostTest, LoadedFilesComeOutOldestFirstWithTheirNamesAndBytes) {
   const auto dir = folder("presets");
   const Bytes first = bytes_of("cmxp 1\nname First\n");
   const Bytes second = {0x89, 'P', 'N', 'G', 0x00, 0xFF, 0x00};  // not text: queued all the same
-  put_file(dir / "first.cmxp", first);
-  put_file(dir / "second.png", second);
+  test::write_file_bytes(dir / "first.cmxp", first);
+  test::write_file_bytes(dir / "second.png", second);
   ASSERT_EQ(host->load_path(dir / "first.cmxp"), std::nullopt);
   ASSERT_EQ(host->load_path(dir / "second.png"), std::nullopt);
 
@@ -110,8 +98,8 @@ TEST_F(HostTest, LoadedFilesComeOutOldestFirstWithTheirNamesAndBytes) {
 
 TEST_F(HostTest, AFileThatCannotBeReadChangesNothing) {
   const auto dir = folder("files");
-  put_file(dir / "good.cmxp", bytes_of("cmxp 1\n"));
-  put_file(dir / "plain", bytes_of("x"));
+  test::write_file_bytes(dir / "good.cmxp", bytes_of("cmxp 1\n"));
+  test::write_file_bytes(dir / "plain", bytes_of("x"));
   fs::create_directory(dir / "sub");
   ASSERT_EQ(host->load_path(dir / "good.cmxp"), std::nullopt);
 
@@ -126,7 +114,7 @@ TEST_F(HostTest, AFileThatCannotBeReadChangesNothing) {
       {dir / "gone" / "sky.cmxp", "No such file or directory"},
   };
   if (!running_as_root()) {
-    put_file(dir / "locked.cmxp", bytes_of("cmxp 1\n"));
+    test::write_file_bytes(dir / "locked.cmxp", bytes_of("cmxp 1\n"));
     fs::permissions(dir / "locked.cmxp", fs::perms::none);
     cases.push_back({dir / "locked.cmxp", "Permission denied"});
   }
@@ -160,7 +148,7 @@ TEST_F(HostTest, NamesAreTheFinalComponentWithBytesThatAreNotUtf8Replaced) {
   };
   const auto dir = folder("names");
   for (const Case& c : cases) {
-    put_file(dir / c.file, bytes_of("cmxp 1\n"));
+    test::write_file_bytes(dir / c.file, bytes_of("cmxp 1\n"));
     ASSERT_EQ(host->load_path(dir / c.file), std::nullopt);
     auto loaded = host->take_loaded_preset();
     ASSERT_TRUE(loaded);
@@ -177,7 +165,7 @@ TEST_F(HostTest, NamesAreTheFinalComponentWithBytesThatAreNotUtf8Replaced) {
 
 TEST_F(HostTest, OpenDialogAsksForAPresetAndStartsInTheLastFolder) {
   const auto dir = folder("open");
-  put_file(dir / "sky.cmxp", bytes_of("cmxp 1\nname Sky\n"));
+  test::write_file_bytes(dir / "sky.cmxp", bytes_of("cmxp 1\nname Sky\n"));
 
   // Nothing remembered yet: the dialog service chooses; a cancel queues nothing.
   testing::internal::CaptureStderr();
@@ -194,7 +182,7 @@ TEST_F(HostTest, OpenDialogAsksForAPresetAndStartsInTheLastFolder) {
   EXPECT_EQ(loaded->bytes, bytes_of("cmxp 1\nname Sky\n"));
 
   // An unreadable choice: one line on standard error, and the queue and folder as they were.
-  put_file(dir / "other.cmxp", bytes_of("x"));
+  test::write_file_bytes(dir / "other.cmxp", bytes_of("x"));
   ASSERT_EQ(host->load_path(dir / "other.cmxp"), std::nullopt);
   const auto elsewhere = folder("elsewhere");
   dialogs->answers.push_back(elsewhere / "missing.cmxp");
@@ -221,7 +209,7 @@ TEST_F(HostTest, OpenDialogAsksForAPresetAndStartsInTheLastFolder) {
 
 TEST_F(HostTest, ABareFileNameRemembersAnEmptyFolderAndDialogsStartAtTheirDefault) {
   const auto dir = folder("here");
-  put_file(dir / "sky.cmxp", bytes_of("cmxp 1\n"));
+  test::write_file_bytes(dir / "sky.cmxp", bytes_of("cmxp 1\n"));
   const auto before = fs::current_path();
   fs::current_path(dir);
   const auto loaded = host->load_path("sky.cmxp");
@@ -233,7 +221,7 @@ TEST_F(HostTest, ABareFileNameRemembersAnEmptyFolderAndDialogsStartAtTheirDefaul
   EXPECT_EQ(host->last_dir(), fs::path());
   ASSERT_TRUE(saved && saved->saved) << (saved ? saved->text : "cancelled");
   EXPECT_EQ(saved->text, "copy.cmxp");
-  EXPECT_EQ(file_bytes(dir / "copy.cmxp"), bytes_of("new"));
+  EXPECT_EQ(test::read_file_bytes(dir / "copy.cmxp"), bytes_of("new"));
   host->open_preset();
   ASSERT_EQ(dialogs->asked.size(), 2u);
   EXPECT_EQ(dialogs->asked[0].request.start_folder, fs::path());
@@ -244,7 +232,7 @@ TEST_F(HostTest, SaveDialogAsksForTheKindAndRemembersTheFolderOfASuccessfulSave)
   const auto first = folder("first");
   const auto second = folder("second");
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0x00};
-  put_file(first / "seed.cmxp", bytes_of("cmxp 1\n"));
+  test::write_file_bytes(first / "seed.cmxp", bytes_of("cmxp 1\n"));
   ASSERT_EQ(host->load_path(first / "seed.cmxp"), std::nullopt);
 
   // Cancelled: nothing written, nothing remembered.
@@ -258,7 +246,7 @@ TEST_F(HostTest, SaveDialogAsksForTheKindAndRemembersTheFolderOfASuccessfulSave)
   ASSERT_TRUE(saved);
   EXPECT_TRUE(saved->saved);
   EXPECT_EQ(saved->text, (second / "mine.png").string());
-  EXPECT_EQ(file_bytes(second / "mine.png"), png);
+  EXPECT_EQ(test::read_file_bytes(second / "mine.png"), png);
   EXPECT_EQ(host->last_dir(), second);
 
   // A failed save keeps the folder of the last good one.
@@ -295,14 +283,14 @@ TEST_F(HostTest, SaveDialogAsksForTheKindAndRemembersTheFolderOfASuccessfulSave)
 TEST_F(HostTest, SavingOverAFileReplacesItsContentAndKeepsItsPermissions) {
   const auto dir = folder("replace");
   const auto target = dir / "sky.cmxp";
-  put_file(target, Bytes(5000, 'o'));  // longer than the new content: nothing of it may remain
+  test::write_file_bytes(target, Bytes(5000, 'o'));  // longer than the new content: nothing of it may remain
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const Bytes content = bytes_of("cmxp 1\nname Replaced\n");
 
   dialogs->answers.push_back(target);
   auto saved = host->save_file("sky.cmxp", "Caelumix preset", "cmxp", content);
   ASSERT_TRUE(saved && saved->saved) << (saved ? saved->text : "cancelled");
-  EXPECT_EQ(file_bytes(target), content);
+  EXPECT_EQ(test::read_file_bytes(target), content);
   EXPECT_EQ(fs::status(target).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(names_in(dir), std::set<std::string>{"sky.cmxp"});
@@ -317,15 +305,22 @@ TEST_F(HostTest, SavingOverAFileReplacesItsContentAndKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   // Through a link: the link stays and the file it names gets the content.
-  put_file(dir / "real.cmxp", bytes_of("old"));
+  test::write_file_bytes(dir / "real.cmxp", bytes_of("old"));
   fs::create_symlink("real.cmxp", dir / "link.cmxp");
   dialogs->answers.push_back(dir / "link.cmxp");
   saved = host->save_file("link.cmxp", "Caelumix preset", "cmxp", content);
   ASSERT_TRUE(saved && saved->saved) << (saved ? saved->text : "cancelled");
   EXPECT_EQ(saved->text, (dir / "link.cmxp").string());
   EXPECT_TRUE(fs::is_symlink(dir / "link.cmxp"));
-  EXPECT_EQ(file_bytes(dir / "real.cmxp"), content);
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{"sky.cmxp", "new.cmxp", "real.cmxp", "link.cmxp"}));
+  EXPECT_EQ(test::read_file_bytes(dir / "real.cmxp"), content);
+  fs::create_symlink("made.cmxp", dir / "dangling.cmxp");
+  dialogs->answers.push_back(dir / "dangling.cmxp");
+  saved = host->save_file("dangling.cmxp", "Caelumix preset", "cmxp", content);
+  ASSERT_TRUE(saved && saved->saved) << (saved ? saved->text : "cancelled");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.cmxp"));
+  EXPECT_EQ(test::read_file_bytes(dir / "made.cmxp"), content);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"sky.cmxp", "new.cmxp", "real.cmxp", "link.cmxp",
+                                                  "dangling.cmxp", "made.cmxp"}));
 
   // A device is written into, never replaced by a file.
   if (fs::is_character_file("/dev/null")) {
@@ -335,26 +330,6 @@ TEST_F(HostTest, SavingOverAFileReplacesItsContentAndKeepsItsPermissions) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
   }
 }
-
-// Files may grow only to `limit` bytes while it lives: a full disk for every user, root included.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   const Bytes old = bytes_of("cmxp 1\nname Precious\n");
@@ -367,6 +342,7 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
       {"disk full mid-write", "File too large"},
       {"target is a folder", "Is a directory"},
       {"folder missing", "No such file or directory"},
+      {"loop of links", "Too many levels of symbolic links"},
   };
   if (!running_as_root()) {
     // Permissions stop only other users than root.
@@ -376,13 +352,17 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   for (const Case& c : cases) {
     const auto dir = folder(std::to_string(&c - cases.data()));
     auto target = dir / "sky.cmxp";
-    put_file(target, old);
+    test::write_file_bytes(target, old);
     if (c.label == "target is a folder") {
       target = dir / "folder.cmxp";
       fs::create_directory(target);
-      put_file(target / "inside", old);
+      test::write_file_bytes(target / "inside", old);
     }
     if (c.label == "folder missing") target = dir / "missing" / "sky.cmxp";
+    if (c.label == "loop of links") {
+      target = dir / "loop.cmxp";
+      fs::create_symlink("loop.cmxp", target);
+    }
     if (c.label == "read-only file") fs::permissions(target, fs::perms::owner_read);
     if (c.label == "read-only folder") {
       fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
@@ -392,7 +372,7 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
     dialogs->answers.push_back(target);
     std::optional<SaveOutcome> outcome;
     if (c.label == "disk full mid-write") {
-      FileSizeLimit limit(64 * 1024);
+      test::FileSizeLimit limit(64 * 1024);
       outcome = host->save_file("sky.cmxp", "Caelumix preset", "cmxp", content);
     } else {
       outcome = host->save_file("sky.cmxp", "Caelumix preset", "cmxp", content);
@@ -402,10 +382,10 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
     ASSERT_TRUE(outcome) << c.label;
     EXPECT_FALSE(outcome->saved) << c.label;
     EXPECT_EQ(outcome->text, c.error) << c.label;
-    EXPECT_EQ(file_bytes(dir / "sky.cmxp"), old) << c.label;
+    EXPECT_EQ(test::read_file_bytes(dir / "sky.cmxp"), old) << c.label;
     EXPECT_EQ(names_in(dir), before) << c.label;
     if (c.label == "target is a folder") {
-      EXPECT_EQ(file_bytes(target / "inside"), old);
+      EXPECT_EQ(test::read_file_bytes(target / "inside"), old);
     }
     EXPECT_FALSE(host->last_dir()) << c.label;
   }

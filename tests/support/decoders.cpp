@@ -149,9 +149,18 @@ const TempFolder& program_folder() {
 
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes) {
   const auto path = program_folder().path / name;
+  write_file_bytes(path, bytes);
+  return path;
+}
+
+void write_file_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
+}
+
+std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::filesystem::path make_temp_folder(const std::string& name) {

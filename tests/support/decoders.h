@@ -46,6 +46,12 @@ float reference_f32_from_half(std::uint16_t half);
 // Writes bytes into a file of that name in a fresh temporary folder of this test program.
 std::filesystem::path write_temp_file(const std::string& name, std::span<const std::uint8_t> bytes);
 
+// Makes `bytes` the whole content of the file at `path`.
+void write_file_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// A file's whole content; empty when it cannot be read.
+std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path);
+
 // A fresh, empty folder of that name in the same temporary folder (emptied if it was there).
 std::filesystem::path make_temp_folder(const std::string& name);
 
