@@ -137,14 +137,17 @@ int main(int argc, char** argv) {
     return false;
   };
   double until_picture = first;
+  double longest_start = first;
   int frames = 1;
-  while (!picture_drawn() && frames < 10) {
-    until_picture += bench.frame();
+  while (!picture_drawn() && frames < 10000) {
+    const double t = bench.frame();
+    until_picture += t;
+    longest_start = std::max(longest_start, t);
     ++frames;
   }
   std::printf("start: device and renderer %.2f s; first frame %.3f s; first full-quality preview picture "
-              "%.2f s later (frame %d)\n",
-              made_renderer, first, until_picture, frames);
+              "%.2f s later (frame %d, longest frame %.0f ms: the first dispatch builds the pipeline)\n",
+              made_renderer, first, until_picture, frames, longest_start * 1000);
   double idle = 0;
   for (int i = 0; i < 20; ++i) idle = std::max(idle, bench.frame());
   std::printf("idle frame: longest of 20 %.3f ms\n", idle * 1000);
@@ -152,9 +155,18 @@ int main(int argc, char** argv) {
   // An edit while a button is held: the interaction-quality picture; then the release.
   state.preset.layers[0].opacity = 0.9f;
   const double interaction = bench.frame(true);
-  const double release = bench.frame(false);
-  std::printf("after an edit: interaction quality %.0f ms, full quality %.0f ms\n", interaction * 1000,
-              release * 1000);
+  // The full-quality picture comes over several frames; the window shows the last one meanwhile.
+  const Clock::time_point release_start = Clock::now();
+  double longest_full = bench.frame(false);
+  int full_frames = 1;
+  // (the first frames after the release may only settle the layout)
+  while ((state.preview_progress->building || full_frames < 4) && full_frames < 10000) {
+    longest_full = std::max(longest_full, bench.frame(false));
+    ++full_frames;
+  }
+  std::printf("after an edit: interaction quality %.0f ms (one frame); full quality %.2f s in %d frames, "
+              "longest %.0f ms\n",
+              interaction * 1000, seconds_since(release_start), full_frames, longest_full * 1000);
 
   state.settings.face_size = face;
   const Clock::time_point export_start = Clock::now();

@@ -137,12 +137,12 @@ struct Inputs {
 
 // One painter frame: render_preview into an encoder, then that encoder submitted, with no GPU
 // error on the way.
-void preview_frame(PreviewTarget& target, const Preset& preset, const Inputs& in) {
+void preview_frame(PreviewTarget& target, const Preset& preset, const Inputs& in, const PreviewPacing& pacing = {}) {
   const Renderer& renderer = shared_renderer();
   const GpuResult<bool> checked = check_gpu_errors(shared_gpu(), [&] {
     const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "");
     render_preview(renderer, encoder, target, preset, in.camera, in.mode, in.width, in.height, in.samples,
-                   in.march);
+                   in.march, pacing);
     wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
   });
   EXPECT_TRUE(checked.ok()) << checked.error();
@@ -321,6 +321,46 @@ TEST(Preview, StripIsTheSixExportFaces) {
       EXPECT_EQ(differing_pixels(strip, export_strip(preset, N, samples, 2)), 0u);
     }
   }
+}
+
+TEST(Preview, ABigPictureIsBuiltABandACallAndShownWhole) {
+  CAELUMIX_REQUIRE_GPU();
+  constexpr uint32_t N = 32;
+  Inputs in;
+  in.mode = PreviewMode::strip_view;
+  in.width = 6 * N;
+  in.height = N;
+  in.samples = 2;
+  in.march = 2;
+  PreviewTarget target = create_preview_target(shared_renderer().device);
+  const Preset first = builtin("Calibration");
+  preview_frame(target, first, in);  // small enough for one go with the usual pacing
+  ASSERT_FALSE(building(target));
+  const Picture shown = read_picture(target);
+
+  // Every picture is "big" here, and a band is 8 rows: the 32 rows take four calls, the first
+  // three leaving the old picture in place.
+  const PreviewPacing band_a_call{0, 1, std::chrono::nanoseconds(1)};
+  const Preset next = builtin("Emerald Nebula");
+  for (int call = 1; call <= 3; ++call) {
+    preview_frame(target, next, in, band_a_call);
+    ASSERT_TRUE(building(target)) << "call " << call;
+    EXPECT_EQ(differing_pixels(read_picture(target), shown), 0u) << "call " << call;
+  }
+  // A new key on the way starts the build again.
+  Preset renamed = next;
+  renamed.name = "Renamed";
+  preview_frame(target, renamed, in, band_a_call);
+  for (int call = 1; call <= 3; ++call) preview_frame(target, renamed, in, band_a_call);
+  ASSERT_FALSE(building(target));
+  EXPECT_EQ(differing_pixels(read_picture(target), export_strip(next, N, 2, 2)), 0u);
+  ASSERT_TRUE(target.drawn);
+  EXPECT_EQ(target.drawn->preset.name, "Renamed");
+  // Nothing more to draw for the same inputs.
+  fill_sentinel(target);
+  preview_frame(target, renamed, in, band_a_call);
+  EXPECT_FALSE(building(target));
+  EXPECT_EQ(sentinels(read_picture(target)), target.width * target.height);
 }
 
 TEST(Preview, MakesTheHeightmapOfItsOwnTerrain) {

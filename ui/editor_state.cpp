@@ -7,6 +7,7 @@
 #include "shell/frame.h"
 #include "ui/files.h"
 #include "ui/host.h"
+#include "ui/preview_widget.h"
 #include "ui/window_layout.h"
 
 #include <string_view>
@@ -57,6 +58,7 @@ EditorState::EditorState(std::shared_ptr<Renderer> renderer_, const GpuContext* 
     : presets(builtin_presets()), renderer(std::move(renderer_)), gpu(gpu_) {
   preset = start_preset(presets);
   preview_preset = std::make_shared<const Preset>(preset);
+  preview_progress = std::make_shared<PreviewProgress>();
   source = write_preset(preset);
   synced = preset;
   selected = 0;

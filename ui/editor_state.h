@@ -19,6 +19,7 @@ namespace caelumix {
 
 class Frame;
 class Host;
+struct PreviewProgress;
 
 struct EditorState {
   // Starts on the built-in Archipelago. `gpu` is the device the renderer was made on; the
@@ -43,6 +44,8 @@ struct EditorState {
   PreviewCamera camera;
   std::uint32_t preview_march = 2;
   PreviewMode preview_mode = PreviewMode::look_around;
+  // What the preview's paint callbacks report back: a picture still on its way.
+  std::shared_ptr<PreviewProgress> preview_progress;
 
   // One frame: loaded and dropped files, shortcuts, the export step, the five panels, then
   // the sync of text, title and the preview's copy with any panel edit.

@@ -167,6 +167,21 @@ void show_preview(EditorState& state, Frame& frame) {
   callback->march = interacting ? 1 : state.preview_march;
   callback->mode = state.preview_mode;
   callback->keep_picture = gui::needs_another_frame();
+  callback->progress = state.preview_progress;
+  // A new picture, or one on its way, goes on in the next frame, input or not.
+  PreviewProgress& progress = *state.preview_progress;
+  const bool asked_anew = progress.preset != callback->preset || !(progress.camera == callback->camera) ||
+                          progress.width != callback->width || progress.height != callback->height ||
+                          progress.samples != callback->samples || progress.march != callback->march ||
+                          progress.mode != callback->mode;
+  if (progress.building || asked_anew) frame.request_repaint();
+  progress.preset = callback->preset;
+  progress.camera = callback->camera;
+  progress.width = callback->width;
+  progress.height = callback->height;
+  progress.samples = callback->samples;
+  progress.march = callback->march;
+  progress.mode = callback->mode;
   ImDrawList* list = ImGui::GetWindowDrawList();
   frame.add_paint_callback(list, rect_min, rect_max, std::move(callback));
 
@@ -183,6 +198,7 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
   PreviewTarget& target = it->second;
   if (keep_picture) return {};
   render_preview(*preview->renderer, context.encoder, target, *preset, camera, mode, width, height, samples, march);
+  if (progress) progress->building = building(target);
   bind_blit(preview->blit, context.device, target);
   return {};
 }

@@ -25,6 +25,18 @@ struct PreviewResources {
   std::unordered_map<std::uint64_t, PreviewTarget> targets;  // by PreviewCallback::target_id
 };
 
+// Set by the paint callbacks while a picture is built over several frames, so that the widget
+// asks for the next frame.
+struct PreviewProgress {
+  bool building = false;
+  // What the widget asked for last: a new picture is asked for in one frame and built in the
+  // following ones, which must come whether or not input does.
+  std::shared_ptr<const Preset> preset;
+  PreviewCamera camera;
+  std::uint32_t width = 0, height = 0, samples = 0, march = 0;
+  PreviewMode mode = PreviewMode::look_around;
+};
+
 // One frame's picture of one preview widget.
 class PreviewCallback : public PaintCallback {
  public:
@@ -39,6 +51,7 @@ class PreviewCallback : public PaintCallback {
   // Shows the picture the target holds without drawing a new one (while the window's layout
   // settles, its rectangle is not yet final).
   bool keep_picture = false;
+  std::shared_ptr<PreviewProgress> progress;
 
   std::vector<wgpu::CommandBuffer> prepare(const PrepareContext& context) override;
   void paint(const PaintInfo& info, const wgpu::RenderPassEncoder& pass,

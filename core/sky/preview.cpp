@@ -85,19 +85,127 @@ GpuParams preview_params(const GpuParams& base, const PreviewCamera& camera, Pre
   return params;
 }
 
+namespace {
+
+// Work of one picture: pixels x samples^2 x march, as the shader does it.
+uint64_t picture_work(uint32_t w, uint32_t h, uint32_t samples, uint32_t march) {
+  const uint64_t s = std::max(samples, 1u);
+  const uint64_t m = march == 0 ? 1 : std::min(march, 64u);
+  return uint64_t{w} * h * s * s * m;
+}
+
+bool same_key(const PreviewKey& key, const Preset& preset, const PreviewCamera& camera, uint32_t samples,
+              PreviewMode mode, uint32_t march) {
+  return std::tie(key.camera, key.samples, key.mode, key.march, key.preset) ==
+         std::tie(camera, samples, mode, march, preset);
+}
+
+PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, uint32_t h, const PreviewPacing& pacing) {
+  const wgpu::Device& device = renderer.device;
+  PreviewBuild build;
+  build.width = w;
+  build.height = h;
+  const wgpu::Texture texture = wgpu::create_texture_2d(device, "preview", w, h, WGPUTextureFormat_RGBA16Float,
+                                                        WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding);
+  build.view = wgpu::create_view(texture, "");
+  build.params = wgpu::create_buffer(device, "preview params", sizeof(GpuParams),
+                                     WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
+  const PackedLayers layers = pack(key.preset);
+  const PackedPalette palette = pack_palette(key.preset);
+  build.layers = wgpu::create_buffer_with_data(device, "preview layers", WGPUBufferUsage_Storage,
+                                               layers.records.data(), sizeof(layers.records));
+  build.palette = wgpu::create_buffer_with_data(
+      device, "preview palette", WGPUBufferUsage_Storage, palette.entries.data(),
+      std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES) * sizeof(Vec4f));
+  build.bind_group = wgpu::create_bind_group(
+      device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
+      {wgpu::bind(0, build.params), wgpu::bind(1, build.layers), wgpu::bind(2, build.view),
+       wgpu::bind(5, renderer.heights), wgpu::bind(9, build.palette)});
+  build.base = preview_params(pack_params(key.preset, layers.count), key.camera, key.mode, w, h, key.samples,
+                              key.march);
+  // Rows whose work fits a band, in whole workgroups of 8.
+  const uint64_t row_work = std::max<uint64_t>(picture_work(w, 1, key.samples, key.march), 1);
+  build.rows = static_cast<uint32_t>(std::clamp<uint64_t>(pacing.band_work / row_work / 8 * 8, 8, (h + 7) / 8 * 8));
+  build.key = std::move(key);
+  return build;
+}
+
+// Submits bands of the build within the budget (one at least). True when the picture is whole.
+bool continue_build(const Renderer& renderer, PreviewBuild& build, std::chrono::nanoseconds budget) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::duration last_band{};
+  bool submitted = false;
+  while (build.next_row < build.height) {
+    if (submitted && Clock::now() - start + last_band > budget) break;
+    submitted = true;
+    const Clock::time_point band_start = Clock::now();
+    GpuParams params = build.base;
+    params.extra.z = build.next_row;
+    // The write lands before the submission that follows it.
+    write(renderer, build.params, &params, 1);
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "preview");
+    const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "preview");
+    wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+    wgpuComputePassEncoderSetBindGroup(pass.get(), 0, build.bind_group.get(), 0, nullptr);
+    const uint32_t rows = std::min(build.rows, build.height - build.next_row);
+    wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (build.width + 7) / 8, (rows + 7) / 8, 1);
+    wgpuComputePassEncoderEnd(pass.get());
+    wgpu::submit(renderer.queue, wgpu::finish(encoder, "preview"));
+    build.next_row += build.rows;
+    last_band = Clock::now() - band_start;
+  }
+  return build.next_row >= build.height;
+}
+
+// The finished build becomes the target's picture; its buffers go with it.
+void take_build(const Renderer& renderer, PreviewTarget& target) {
+  PreviewBuild& build = *target.build;
+  target.width = build.width;
+  target.height = build.height;
+  target.blit_bind_group.reset();  // it shows the old texture
+  // The target's texture is now the build's; its own bind group is made again around it.
+  target.view = build.view;
+  target.bind_group = wgpu::create_bind_group(
+      renderer.device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
+      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, target.view),
+       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
+  target.drawn = std::move(build.key);
+  target.build.reset();
+}
+
+}  // namespace
+
 void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encoder, PreviewTarget& target,
                     const Preset& preset, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
-                    uint32_t height, uint32_t samples, uint32_t march) {
+                    uint32_t height, uint32_t samples, uint32_t march, const PreviewPacing& pacing) {
   const uint32_t w = std::max(width, 1u);
   const uint32_t h = std::max(height, 1u);
-  if (w != target.width || h != target.height || !target.view) remake_texture(renderer, target, w, h);
   // A picture drawn on a terrain map that the GPU then failed to make is drawn again (the map
   // with it).
   if (target.heightmap.ready() && target.heightmap.error()) {
     target.drawn.reset();
     target.heightmap = {};
   }
-  if (holds(target.drawn, preset, camera, samples, mode, march)) return;
+  const bool sized = w == target.width && h == target.height && target.view;
+  if (sized && holds(target.drawn, preset, camera, samples, mode, march)) {
+    target.build.reset();  // back to the picture shown: what was being built is not wanted
+    return;
+  }
+
+  if (picture_work(w, h, samples, march) > pacing.direct_work) {
+    // The target keeps its picture (of another size, stretched by the blit) until this is whole.
+    if (!target.build || target.build->width != w || target.build->height != h ||
+        !same_key(target.build->key, preset, camera, samples, mode, march)) {
+      target.heightmap = make_heightmap(renderer, preset).check;
+      target.build = start_build(renderer, PreviewKey{preset, camera, samples, mode, march}, w, h, pacing);
+    }
+    if (continue_build(renderer, *target.build, pacing.frame_budget)) take_build(renderer, target);
+    return;
+  }
+
+  target.build.reset();
+  if (!sized) remake_texture(renderer, target, w, h);
   // Set now, drawn when the painter submits its encoder later this frame.
   target.drawn = PreviewKey{preset, camera, samples, mode, march};
 

@@ -12,6 +12,7 @@
 #include "core/preset/preset.h"
 #include "core/sky/records.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -45,6 +46,22 @@ struct PreviewKey {
   bool operator==(const PreviewKey&) const = default;
 };
 
+// A picture too big for one frame of a CPU rasteriser, drawn a few bands of rows a frame into
+// a texture of its own while the target goes on showing the picture it has.
+struct PreviewBuild {
+  PreviewKey key;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  wgpu::TextureView view;
+  wgpu::Buffer params;  // rewritten before each band's submission
+  wgpu::Buffer layers;  // its own, so that a quick picture drawn meanwhile leaves them alone
+  wgpu::Buffer palette;
+  wgpu::BindGroup bind_group;
+  GpuParams base;       // the picture's parameters; each band sets its first row
+  uint32_t rows = 8;    // a band's rows
+  uint32_t next_row = 0;
+};
+
 // One preview widget's GPU state. An empty handle is an absent view or bind group.
 struct PreviewTarget {
   std::optional<PreviewKey> drawn;  // what the texture holds; empty after every remake
@@ -57,6 +74,16 @@ struct PreviewTarget {
   wgpu::BindGroup bind_group;       // "preview": render_main's group 0 for this target
   wgpu::BindGroup blit_bind_group;  // "blit": made by bind_blit after every remake
   PendingErrorCheck heightmap;      // the GPU's verdict on the terrain map the picture read
+  std::optional<PreviewBuild> build;  // a picture on its way, shown once whole
+};
+
+// When a picture is drawn in one go and when a few bands a frame: pictures of more than
+// `direct_work` (width x height x samples^2 x march) are built in bands of at most
+// `band_work`, their submissions taking about `frame_budget` a frame (at least one band).
+struct PreviewPacing {
+  uint64_t direct_work = 400000;
+  uint64_t band_work = 65536;
+  std::chrono::nanoseconds frame_budget = std::chrono::milliseconds(60);
 };
 
 // The display pass, one per window.
@@ -73,9 +100,19 @@ PreviewTarget create_preview_target(const wgpu::Device& device);
 // otherwise does nothing. Widths and heights of 0 are drawn as 1. The texture is remade on a
 // new size, which clears the blit bind group. `samples` 0 is taken as 1; `march` 0 as 1 and
 // above 64 as 64.
+//
+// A picture of more work than the pacing's `direct_work` (the full-quality picture of a large
+// preview) is built instead over several calls, in bands submitted by this function itself,
+// into a texture of its own: the target shows its last picture (stretched, after a resize)
+// until the new one is whole, then takes it in one go. Such a call may take about the pacing's
+// frame budget on a GPU that works inside its submissions. While a build is on its way the
+// caller must call again (ask for the next frame): `building()` tells.
 void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encoder, PreviewTarget& target,
                     const Preset& preset, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
-                    uint32_t height, uint32_t samples, uint32_t march);
+                    uint32_t height, uint32_t samples, uint32_t march, const PreviewPacing& pacing = {});
+
+// Whether a picture is being built a few bands a call.
+inline bool building(const PreviewTarget& target) { return target.build.has_value(); }
 
 // The picture's parameters from the packed base: camera vectors, view, info, extra and march
 // for a `width` x `height` picture (both at least 1); every other field is the base's.
