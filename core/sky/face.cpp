@@ -61,7 +61,8 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
 }
 
 FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
-                                  uint32_t samples, uint32_t march, uint32_t rows) {
+                                  uint32_t samples, uint32_t march, uint32_t rows,
+                                  std::optional<KindSet> kinds) {
   FaceReadback readback;
   readback.side = side;
   if (side == 0 || side > MAX_SIDE) {
@@ -97,7 +98,9 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
   readback.heightmap = make_heightmap(renderer, preset).check;
   wgpu::CommandEncoder encoder = wgpu::create_command_encoder(device, "");
 
-  const wgpu::BindGroupLayout layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
+  // Each pipeline's automatic layout is its own, so the bands' bind groups come from it.
+  const wgpu::ComputePipeline pipeline = kinds ? sky_pipeline(renderer, *kinds) : sky_pipeline(renderer, preset);
+  const wgpu::BindGroupLayout layout = wgpu::bind_group_layout(pipeline, 0);
   for (uint32_t row = 0; row < side; row += rows) {
     GpuParams params = base;
     params.view = {0, 0, 2.0f / static_cast<float>(side), 0};
@@ -113,7 +116,7 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
          wgpu::bind(5, renderer.heights), wgpu::bind(9, palette_buffer)});
 
     const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
-    wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+    wgpuComputePassEncoderSetPipeline(pass.get(), pipeline.get());
     wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
     wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (side + 7) / 8, (std::min(side - row, rows) + 7) / 8, 1);
     wgpuComputePassEncoderEnd(pass.get());

@@ -26,16 +26,23 @@ void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t wi
   const wgpu::Texture texture =
       wgpu::create_texture_2d(renderer.device, "preview", width, height, WGPUTextureFormat_RGBA16Float,
                               WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding);
-  wgpu::TextureView view = wgpu::create_view(texture, "");
-  target.bind_group = wgpu::create_bind_group(
-      renderer.device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
-      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
-  target.view = std::move(view);  // the texture lives on through its view
+  target.view = wgpu::create_view(texture, "");  // the texture lives on through its view
+  target.bind_group.reset();       // it binds the old texture
   target.blit_bind_group.reset();  // it shows the old texture
   target.drawn.reset();
   target.width = width;
   target.height = height;
+}
+
+// Each sky pipeline's automatic layout is its own, so the bind group is made again whenever
+// the picture's pipeline is another than the one it was made for.
+void bind_pipeline(const Renderer& renderer, PreviewTarget& target, const wgpu::ComputePipeline& pipeline) {
+  if (target.bind_group && target.bound_pipeline == pipeline) return;
+  target.bind_group = wgpu::create_bind_group(
+      renderer.device, "preview", wgpu::bind_group_layout(pipeline, 0),
+      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, target.view),
+       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
+  target.bound_pipeline = pipeline;
 }
 
 template <typename T>
@@ -110,8 +117,10 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
   write(renderer, target.layers, layers.records.data(), layers.records.size());
   write(renderer, target.palette, palette.entries.data(), std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES));
 
+  const wgpu::ComputePipeline pipeline = sky_pipeline(renderer, preset);
+  bind_pipeline(renderer, target, pipeline);
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "preview");
-  wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+  wgpuComputePassEncoderSetPipeline(pass.get(), pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, target.bind_group.get(), 0, nullptr);
   wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (w + 7) / 8, (h + 7) / 8, 1);
   wgpuComputePassEncoderEnd(pass.get());

@@ -55,6 +55,7 @@ struct PreviewTarget {
   uint32_t height = 0;
   wgpu::TextureView view;           // of the "preview" texture (rgba16float, linear light)
   wgpu::BindGroup bind_group;       // "preview": render_main's group 0 for this target
+  wgpu::ComputePipeline bound_pipeline;  // the sky pipeline whose layout bind_group is made from
   wgpu::BindGroup blit_bind_group;  // "blit": made by bind_blit after every remake
   PendingErrorCheck heightmap;      // the GPU's verdict on the terrain map the picture read
 };
