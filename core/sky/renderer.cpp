@@ -22,8 +22,6 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
   return r;  // the heightmap module is released here; its pipelines keep what they need
 }
 
-KindSet pipeline_kinds(KindSet used) { return used & ALL_KINDS; }
-
 wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds) {
   std::lock_guard lock(renderer.sky_pipelines_mutex);
   auto [at, added] = renderer.sky_pipelines.try_emplace(kinds);
@@ -35,7 +33,7 @@ wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds) {
 }
 
 wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, const Preset& preset) {
-  return sky_pipeline(renderer, pipeline_kinds(kinds_used(preset)));
+  return sky_pipeline(renderer, kinds_used(preset));
 }
 
 bool sky_pipeline_built(const Renderer& renderer, KindSet kinds) {

@@ -62,16 +62,15 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
                                           std::string_view sky_wgsl = shaders::sky_wgsl,
                                           std::string_view heightmap_wgsl = shaders::heightmap_wgsl);
 
-// The kinds a pipeline is built with for a picture whose layers are of the kinds `used`.
-KindSet pipeline_kinds(KindSet used);
-
 // render_main built for `kinds` (its `kinds_mask`): the code of every other kind is compiled
 // out, so the pipeline draws only pictures whose kinds are among them, each exactly as the
 // full shader would. Built on the first call for a set, on the calling thread, which blocks
 // for the whole compile (seconds on llvmpipe with a cold shader cache), then kept.
 wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds);
 
-// The pipeline that draws `preset`: sky_pipeline of pipeline_kinds(kinds_used(preset)).
+// The pipeline that draws `preset`: the one of exactly its kinds (kinds_used). Coarser sets,
+// shared between presets, would build fewer pipelines but each slower to build and to draw
+// (bench_kinds measures both).
 wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, const Preset& preset);
 
 // Whether the pipeline for `kinds` is built, without building it.
