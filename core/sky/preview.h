@@ -47,17 +47,17 @@ struct PreviewKey {
 
 // One preview widget's GPU state. An empty handle is an absent view or bind group.
 struct PreviewTarget {
-  std::optional<PreviewKey> drawn;  // what the texture holds; empty after every remake
-  wgpu::Buffer params;              // "preview params": one GpuParams
-  wgpu::Buffer layers;              // "preview layers": 32 GpuLayer records
-  wgpu::Buffer palette;             // "preview palette": 256 palette entries
-  uint32_t width = 0;               // of the current texture
+  std::optional<PreviewKey> drawn;       // what the texture holds; empty after every remake
+  wgpu::Buffer params;                   // "preview params": one GpuParams
+  wgpu::Buffer layers;                   // "preview layers": 32 GpuLayer records
+  wgpu::Buffer palette;                  // "preview palette": 256 palette entries
+  uint32_t width = 0;                    // of the current texture
   uint32_t height = 0;
-  wgpu::TextureView view;           // of the "preview" texture (rgba16float, linear light)
-  wgpu::BindGroup bind_group;       // "preview": render_main's group 0 for this target
-  wgpu::ComputePipeline bound_pipeline;  // the sky pipeline whose layout bind_group is made from
-  wgpu::BindGroup blit_bind_group;  // "blit": made by bind_blit after every remake
-  PendingErrorCheck heightmap;      // the GPU's verdict on the terrain map the picture read
+  wgpu::TextureView view;                // of the "preview" texture (rgba16float, linear light)
+  wgpu::BindGroup bind_group;            // "preview": render_main's group 0 for this target,
+  wgpu::ComputePipeline bound_pipeline;  // made from this sky pipeline's layout
+  wgpu::BindGroup blit_bind_group;       // "blit": made by bind_blit after every remake
+  PendingErrorCheck heightmap;           // the GPU's verdict on the terrain map the picture read
 };
 
 // The display pass, one per window.

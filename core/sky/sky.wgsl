@@ -61,9 +61,9 @@ struct Layer {
 // removed at compile time costs nothing. The default draws every kind.
 override kinds_mask: u32 = 0xfffeu;
 
-// Whether each kind is drawn. Constants once the pipeline is built, so the code they guard is
-// dropped before the driver sees it (a function returning the same test is not: the driver
-// would still compile, inline and only then discard every kind, for seconds).
+// Whether each kind is drawn: constants once the pipeline is built, so the code they guard is
+// gone before the driver compiles it. Tested through a function instead, the same pipelines
+// ran as fast but each took some 5 s to create, whatever its kinds, against 0.1 s for one kind.
 override draws_gradient:    bool = (kinds_mask & (1u << 1u)) != 0u;
 override draws_calibration: bool = (kinds_mask & (1u << 2u)) != 0u;
 override draws_light:       bool = (kinds_mask & (1u << 3u)) != 0u;
