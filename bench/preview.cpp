@@ -1,9 +1,9 @@
 // Preview speed: one look-around picture of a landscape at the full quality the editor asks
 // for once the user lets go (samples 2, march 2) and at its interaction quality (half the size
 // in each direction, samples 1, march 1), from render_preview to the GPU having finished.
-// The first picture also makes the heightmap and, with Mesa's shader cache cold, builds
-// llvmpipe's program for the new kind of target; later pictures move the camera a little so
-// that each one is drawn again.
+// The first picture also makes the heightmap and builds the sky pipeline of the preset's kinds
+// (and, with Mesa's shader cache cold, llvmpipe's program for the new kind of target); later
+// pictures move the camera a little so that each one is drawn again.
 //   bench_preview [width height] [preset name]   (default 1440 880 Archipelago)
 #include "core/sky/preview.h"
 #include "core/sky/renderer.h"

@@ -132,14 +132,15 @@ int main() {
     const Clock::time_point t1 = Clock::now();
     const wgpu::ComputePipeline pipeline = wgpu::create_compute_pipeline(gpu.device, "render_main", module, "render_main");
     const double pipeline_s = seconds_since(t1);
-    std::printf("sky.wgsl (%zu bytes): module %.1f ms, render_main pipeline %.1f ms\n", shaders::sky_wgsl.size(),
+    std::printf("sky.wgsl (%zu bytes): module %.1f ms, render_main pipeline of every kind %.1f ms\n", shaders::sky_wgsl.size(),
                 module_s * 1e3, pipeline_s * 1e3);
   }
   const Clock::time_point t2 = Clock::now();
   const std::shared_ptr<Renderer> renderer = create_renderer(gpu.device, gpu.queue);
-  std::printf("create_renderer (both modules, four pipelines): %.1f ms\n", seconds_since(t2) * 1e3);
-  // llvmpipe builds its own program at a pipeline's first dispatch, and again for each new kind
-  // of target (width and height each a power of two or not): tiny faces show that cost alone.
+  std::printf("create_renderer (both modules, the heightmap's three pipelines): %.1f ms\n", seconds_since(t2) * 1e3);
+  // The first face builds the calibration's own sky pipeline; llvmpipe builds its program at a
+  // pipeline's first dispatch, and again for each new kind of target (width and height each a
+  // power of two or not): tiny faces show that cost alone.
   for (uint32_t side : {16u, 24u}) {
     const double first = time_face(
         gpu, [&] { return render_face(*renderer, calibration_preset(), 4, side, 1, 1); }, 1);

@@ -462,6 +462,22 @@ TEST(Preview, DrawsOnlyWhenTheKeyOrTheSizeChanged) {
   EXPECT_FALSE(empty.blit_bind_group);
 }
 
+TEST(Preview, FollowsEachPicturesPipeline) {
+  CAELUMIX_REQUIRE_GPU();
+  // One target drawing presets of other kinds in turn: each is drawn with the pipeline of its
+  // own kinds, whose layout is its own, so the target's bind group must follow the pipeline.
+  const Renderer& renderer = shared_renderer();
+  PreviewTarget target = create_preview_target(renderer.device);
+  const Inputs in;
+  for (const char* name : {"Calibration", "Pop Gradient", "Calibration"}) {
+    SCOPED_TRACE(name);
+    const Preset preset = builtin(name);
+    preview_frame(target, preset, in);
+    EXPECT_TRUE(target.bound_pipeline == sky_pipeline(renderer, preset));
+    EXPECT_EQ(differing_pixels(read_picture(target), preview_picture(preset, in)), 0u);
+  }
+}
+
 TEST(Preview, ZeroSizeDrawsOnePixel) {
   CAELUMIX_REQUIRE_GPU();
   PreviewTarget target = create_preview_target(shared_renderer().device);

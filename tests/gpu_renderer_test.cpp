@@ -24,8 +24,10 @@ using test::shared_renderer;
 using test::wait_for_face;
 using Status = FacePoll::Status;
 
-// A sky module that draws nothing, for renderers whose sky does not matter to the test.
+// A sky module that draws nothing, for renderers whose sky does not matter to the test. Like
+// sky.wgsl it takes the kinds to draw as `kinds_mask`.
 constexpr std::string_view EMPTY_SKY = R"(
+override kinds_mask: u32 = 0xfffeu;
 @compute @workgroup_size(8, 8)
 fn render_main(@builtin(global_invocation_id) id: vec3u) {}
 )";
@@ -33,6 +35,7 @@ fn render_main(@builtin(global_invocation_id) id: vec3u) {}
 // A sky module with render_main's five bindings that leaves the face at zero: faces drawn
 // with it succeed unless something else fails.
 constexpr std::string_view BLANK_SKY = R"(
+override kinds_mask: u32 = 0xfffeu;
 @group(0) @binding(0) var<uniform> params: array<vec4f, 16>;
 @group(0) @binding(1) var<storage, read> layers: array<vec4f>;
 @group(0) @binding(2) var face: texture_storage_2d<rgba16float, write>;

@@ -234,6 +234,80 @@ TEST(Pack, PlanetSizeAndRings) {
   }
 }
 
+// ---- The kinds a preset draws ----
+
+TEST(Kinds, EachKindIsItsShaderNumbersBit) {
+  const std::pair<LayerParams, uint32_t> kinds[] = {
+      {GradientParams{}, 1}, {CalibrationParams{}, 2}, {LightParams{}, 3},   {BandParams{}, 4},
+      {NoiseParams{}, 5},    {SunParams{}, 6},         {CloudsParams{}, 7},  {TerrainParams{}, 8},
+      {WaterParams{}, 9},    {LavaParams{}, 10},       {HazeParams{}, 11},   {StarsParams{}, 12},
+      {NebulaParams{}, 13},  {GalaxyParams{}, 14},     {PlanetParams{}, 15}};
+  std::vector<LayerParams> all;
+  for (const auto& [params, number] : kinds) {
+    EXPECT_EQ(kinds_used(preset_of({params})), 1u << number) << number;
+    EXPECT_EQ(pack(preset_of({params})).records[0].kind, number);
+    all.push_back(params);
+  }
+  EXPECT_EQ(kinds_used(preset_of(all)), 0xfffeu);
+  EXPECT_EQ(ALL_KINDS, 0xfffeu);
+  EXPECT_EQ(kinds_used(preset_of({})), 0u);
+}
+
+TEST(Kinds, OnlyVisibleLayersAmongTheFirst32Count) {
+  // Hidden: not drawn, so not counted, unless another layer of the kind is shown.
+  Preset p = preset_of({GradientParams{}, TerrainParams{}, SunParams{}, SunParams{}});
+  p.layers[1].hidden = true;
+  p.layers[2].hidden = true;
+  EXPECT_EQ(kinds_used(p), 0x42u);  // gradient and sun
+  p.layers[3].hidden = true;
+  EXPECT_EQ(kinds_used(p), 0x2u);
+
+  // Past the 32nd: never packed, so not counted.
+  std::vector<LayerParams> many(32, BandParams{});
+  many.push_back(TerrainParams{});
+  EXPECT_EQ(kinds_used(preset_of(many)), 0x10u);
+  many[31] = WaterParams{};
+  EXPECT_EQ(kinds_used(preset_of(many)), 0x210u);
+}
+
+// A pipeline without terrain or lava drops the code that reads the ground and the lava's light,
+// so the scene must hold none where those kinds are not drawn.
+TEST(Kinds, TheSceneHasNoGroundOrLavaWithoutTheirKinds) {
+  std::vector<Preset> presets;
+  for (const std::vector<LayerParams>& layers : std::vector<std::vector<LayerParams>>{
+           {TerrainParams{}, WaterParams{}}, {LavaParams{}, TerrainParams{}}, {WaterParams{}, LavaParams{}}}) {
+    Preset p = preset_of(layers);
+    presets.push_back(p);
+    for (size_t hide = 0; hide < layers.size(); ++hide) {
+      Preset hidden = p;
+      hidden.layers[hide].hidden = true;
+      presets.push_back(hidden);
+    }
+    // Pushed past the 32nd layer.
+    Preset late = p;
+    late.layers.insert(late.layers.begin(), 31, new_layer(BandParams{}));
+    presets.push_back(late);
+  }
+  for (const Preset& p : presets) {
+    const KindSet kinds = kinds_used(p);
+    const Scene s = pack_scene(p);
+    const GpuParams params = pack_params(p, pack(p).count);
+    if (!(kinds & (1u << 8))) {
+      EXPECT_FALSE(s.gen.has_value());
+      EXPECT_EQ(params.ground.x, 0.0f);
+      EXPECT_EQ(params.extra.w, 0u);
+    }
+    if (!(kinds & (1u << 10))) {
+      EXPECT_NE(params.basin.w, 2.0f);
+    }
+  }
+}
+
+TEST(Kinds, TheShaderDrawsEveryKindByDefault) {
+  const std::string_view wgsl = shaders::sky_wgsl;
+  EXPECT_NE(wgsl.find("override kinds_mask: u32 = 0xfffeu;"), std::string_view::npos);
+}
+
 // ---- Scene ----
 
 TEST(Scene, EmptyPresetGivesTheDefaults) {

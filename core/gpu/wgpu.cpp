@@ -92,12 +92,15 @@ ShaderModule create_shader_module(const Device& device, std::string_view label,
 
 ComputePipeline create_compute_pipeline(const Device& device, std::string_view label,
                                         const ShaderModule& module,
-                                        std::string_view entry_point) {
+                                        std::string_view entry_point,
+                                        std::span<const WGPUConstantEntry> constants) {
   WGPUComputePipelineDescriptor desc{};
   desc.label = str(label);
   desc.layout = nullptr;
   desc.compute.module = module.get();
   desc.compute.entryPoint = str(entry_point);
+  desc.compute.constantCount = constants.size();
+  desc.compute.constants = constants.data();
   return ComputePipeline::adopt(wgpuDeviceCreateComputePipeline(device.get(), &desc));
 }
 

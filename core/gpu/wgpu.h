@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,11 +128,19 @@ Sampler create_linear_clamp_sampler(const Device& device, std::string_view label
 ShaderModule create_shader_module(const Device& device, std::string_view label,
                                   std::string_view wgsl);
 
+// One pipeline-overridable constant of a shader (`override name: ...`) and its value for a
+// pipeline. `name` must outlive the pipeline's creation.
+inline WGPUConstantEntry constant(std::string_view name, double value) {
+  return {nullptr, str(name), value};
+}
+
 // A compute pipeline with the automatic layout (taken from the shader), workgroup memory
-// zero-initialised, no overridable constants.
+// zero-initialised, the shader's overridable constants set to `constants` (the others keep
+// their defaults).
 ComputePipeline create_compute_pipeline(const Device& device, std::string_view label,
                                         const ShaderModule& module,
-                                        std::string_view entry_point);
+                                        std::string_view entry_point,
+                                        std::span<const WGPUConstantEntry> constants = {});
 BindGroupLayout bind_group_layout(const ComputePipeline& pipeline, uint32_t group);
 BindGroupLayout bind_group_layout(const RenderPipeline& pipeline, uint32_t group);
 

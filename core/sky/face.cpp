@@ -60,7 +60,8 @@ struct FaceBands {
   wgpu::Buffer palette;
   wgpu::Texture texture;
   wgpu::TextureView view;
-  wgpu::BindGroupLayout layout;
+  wgpu::ComputePipeline pipeline;  // of the face's own layer kinds
+  wgpu::BindGroupLayout layout;    // the pipeline's own (automatic layouts differ by pipeline)
   GpuParams base;
   uint32_t face = 0;
   uint32_t layer_count = 0;
@@ -88,7 +89,7 @@ void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side
       {wgpu::bind(0, params_buffer), wgpu::bind(1, bands.layers), wgpu::bind(2, bands.view),
        wgpu::bind(5, renderer.heights), wgpu::bind(9, bands.palette)});
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
-  wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+  wgpuComputePassEncoderSetPipeline(pass.get(), bands.pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
   wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (side + 7) / 8, (std::min(side - row, bands.rows) + 7) / 8, 1);
   wgpuComputePassEncoderEnd(pass.get());
@@ -96,7 +97,7 @@ void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side
 
 // Makes the face's buffers and texture and the readback buffer; nothing is submitted.
 FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
-                          uint32_t samples, uint32_t march, uint32_t rows) {
+                          uint32_t samples, uint32_t march, uint32_t rows, std::optional<KindSet> kinds) {
   FaceReadback readback;
   readback.side = side;
   if (side == 0 || side > MAX_SIDE) {
@@ -124,7 +125,8 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
   bands->texture = wgpu::create_texture_2d(device, "face", side, side, WGPUTextureFormat_RGBA16Float,
                                            WGPUTextureUsage_CopySrc | WGPUTextureUsage_StorageBinding);
   bands->view = wgpu::create_view(bands->texture, "");
-  bands->layout = wgpu::bind_group_layout(renderer.render_pipeline, 0);
+  bands->pipeline = kinds ? sky_pipeline(renderer, *kinds) : sky_pipeline(renderer, preset);
+  bands->layout = wgpu::bind_group_layout(bands->pipeline, 0);
   readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
                                         WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
   // A changed terrain's map goes first, in a submission of its own ahead of the bands.
@@ -148,8 +150,8 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
 }
 
 FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
-                                  uint32_t samples, uint32_t march, uint32_t rows) {
-  FaceReadback readback = prepare_face(renderer, preset, face, side, samples, march, rows);
+                                  uint32_t samples, uint32_t march, uint32_t rows, std::optional<KindSet> kinds) {
+  FaceReadback readback = prepare_face(renderer, preset, face, side, samples, march, rows, kinds);
   continue_face(renderer, readback, std::chrono::nanoseconds::max());
   return readback;
 }
@@ -158,7 +160,7 @@ FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t
                         uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
   const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
-  return prepare_face(renderer, preset, face, side, s, m, rows_for_work(FRAME_BAND_WORK, side, s, m));
+  return prepare_face(renderer, preset, face, side, s, m, rows_for_work(FRAME_BAND_WORK, side, s, m), std::nullopt);
 }
 
 bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono::nanoseconds budget) {

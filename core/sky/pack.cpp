@@ -166,6 +166,14 @@ GpuGen terrain_gen(const TerrainParams& t, uint32_t preset_seed, float tile) {
 
 }  // namespace
 
+KindSet kinds_used(const Preset& preset) {
+  KindSet kinds = 0;
+  const size_t n = std::min<size_t>(preset.layers.size(), LAYER_RECORDS);
+  for (size_t i = 0; i < n; ++i)
+    if (!preset.layers[i].hidden) kinds |= kind_bit(shader_kind(preset.layers[i].kind()));
+  return kinds;
+}
+
 PackedLayers pack(const Preset& preset) {
   PackedLayers out;
   out.count = static_cast<uint32_t>(std::min<size_t>(preset.layers.size(), LAYER_RECORDS));

@@ -51,6 +51,15 @@ Vec4f direction(float yaw, float pitch);
 // The rows of T = Ry(yaw) Rx(pitch) Rz(roll), angles in degrees, each with w 0.
 std::array<Vec4f, 3> turn_rows(float yaw, float pitch, float roll);
 
+// A set of shader kinds (GpuLayer::kind, 1 gradient .. 15 planet): bit k for kind k.
+using KindSet = uint32_t;
+inline constexpr KindSet ALL_KINDS = 0xfffeu;  // kinds 1 to 15: the sky shader's default
+constexpr KindSet kind_bit(uint32_t shader_kind) { return KindSet{1} << shader_kind; }
+
+// The kinds of the visible layers among the first 32: what the sky shader must draw for the
+// preset. Hidden layers and layers past the 32nd are never drawn, so they do not count.
+KindSet kinds_used(const Preset& preset);
+
 PackedLayers pack(const Preset& preset);
 Scene pack_scene(const Preset& preset);
 PackedPalette pack_palette(const Preset& preset);

@@ -26,16 +26,23 @@ void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t wi
   const wgpu::Texture texture =
       wgpu::create_texture_2d(renderer.device, "preview", width, height, WGPUTextureFormat_RGBA16Float,
                               WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding);
-  wgpu::TextureView view = wgpu::create_view(texture, "");
-  target.bind_group = wgpu::create_bind_group(
-      renderer.device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
-      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
-  target.view = std::move(view);  // the texture lives on through its view
+  target.view = wgpu::create_view(texture, "");  // the texture lives on through its view
+  target.bind_group.reset();       // it binds the old texture
   target.blit_bind_group.reset();  // it shows the old texture
   target.drawn.reset();
   target.width = width;
   target.height = height;
+}
+
+// Each sky pipeline's automatic layout is its own, so the bind group is made again whenever
+// the picture's pipeline is another than the one it was made for.
+void bind_pipeline(const Renderer& renderer, PreviewTarget& target, const wgpu::ComputePipeline& pipeline) {
+  if (target.bind_group && target.bound_pipeline == pipeline) return;
+  target.bind_group = wgpu::create_bind_group(
+      renderer.device, "preview", wgpu::bind_group_layout(pipeline, 0),
+      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, target.view),
+       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
+  target.bound_pipeline = pipeline;
 }
 
 template <typename T>
@@ -117,8 +124,9 @@ PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, u
   build.palette = wgpu::create_buffer_with_data(
       device, "preview palette", WGPUBufferUsage_Storage, palette.entries.data(),
       std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES) * sizeof(Vec4f));
+  build.pipeline = sky_pipeline(renderer, key.preset);
   build.bind_group = wgpu::create_bind_group(
-      device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
+      device, "preview", wgpu::bind_group_layout(build.pipeline, 0),
       {wgpu::bind(0, build.params), wgpu::bind(1, build.layers), wgpu::bind(2, build.view),
        wgpu::bind(5, renderer.heights), wgpu::bind(9, build.palette)});
   build.base = preview_params(pack_params(key.preset, layers.count), key.camera, key.mode, w, h, key.samples,
@@ -146,7 +154,7 @@ bool continue_build(const Renderer& renderer, PreviewBuild& build, std::chrono::
     write(renderer, build.params, &params, 1);
     const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "preview");
     const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "preview");
-    wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+    wgpuComputePassEncoderSetPipeline(pass.get(), build.pipeline.get());
     wgpuComputePassEncoderSetBindGroup(pass.get(), 0, build.bind_group.get(), 0, nullptr);
     const uint32_t rows = std::min(build.rows, build.height - build.next_row);
     wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (build.width + 7) / 8, (rows + 7) / 8, 1);
@@ -159,17 +167,15 @@ bool continue_build(const Renderer& renderer, PreviewBuild& build, std::chrono::
 }
 
 // The finished build becomes the target's picture; its buffers go with it.
-void take_build(const Renderer& renderer, PreviewTarget& target) {
+void take_build(PreviewTarget& target) {
   PreviewBuild& build = *target.build;
   target.width = build.width;
   target.height = build.height;
   target.blit_bind_group.reset();  // it shows the old texture
-  // The target's texture is now the build's; its own bind group is made again around it.
+  // The target's texture is now the build's; its own bind group is made again around it when
+  // it next draws in one go.
   target.view = build.view;
-  target.bind_group = wgpu::create_bind_group(
-      renderer.device, "preview", wgpu::bind_group_layout(renderer.render_pipeline, 0),
-      {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, target.view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
+  target.bind_group.reset();
   target.drawn = std::move(build.key);
   target.build.reset();
 }
@@ -200,7 +206,7 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
       target.heightmap = make_heightmap(renderer, preset).check;
       target.build = start_build(renderer, PreviewKey{preset, camera, samples, mode, march}, w, h, pacing);
     }
-    if (continue_build(renderer, *target.build, pacing.frame_budget)) take_build(renderer, target);
+    if (continue_build(renderer, *target.build, pacing.frame_budget)) take_build(target);
     return;
   }
 
@@ -218,8 +224,10 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
   write(renderer, target.layers, layers.records.data(), layers.records.size());
   write(renderer, target.palette, palette.entries.data(), std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES));
 
+  const wgpu::ComputePipeline pipeline = sky_pipeline(renderer, preset);
+  bind_pipeline(renderer, target, pipeline);
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "preview");
-  wgpuComputePassEncoderSetPipeline(pass.get(), renderer.render_pipeline.get());
+  wgpuComputePassEncoderSetPipeline(pass.get(), pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, target.bind_group.get(), 0, nullptr);
   wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (w + 7) / 8, (h + 7) / 8, 1);
   wgpuComputePassEncoderEnd(pass.get());

@@ -56,6 +56,7 @@ struct PreviewBuild {
   wgpu::Buffer params;  // rewritten before each band's submission
   wgpu::Buffer layers;  // its own, so that a quick picture drawn meanwhile leaves them alone
   wgpu::Buffer palette;
+  wgpu::ComputePipeline pipeline;  // of the picture's own layer kinds
   wgpu::BindGroup bind_group;
   GpuParams base;       // the picture's parameters; each band sets its first row
   uint32_t rows = 8;    // a band's rows
@@ -64,17 +65,18 @@ struct PreviewBuild {
 
 // One preview widget's GPU state. An empty handle is an absent view or bind group.
 struct PreviewTarget {
-  std::optional<PreviewKey> drawn;  // what the texture holds; empty after every remake
-  wgpu::Buffer params;              // "preview params": one GpuParams
-  wgpu::Buffer layers;              // "preview layers": 32 GpuLayer records
-  wgpu::Buffer palette;             // "preview palette": 256 palette entries
-  uint32_t width = 0;               // of the current texture
+  std::optional<PreviewKey> drawn;       // what the texture holds; empty after every remake
+  wgpu::Buffer params;                   // "preview params": one GpuParams
+  wgpu::Buffer layers;                   // "preview layers": 32 GpuLayer records
+  wgpu::Buffer palette;                  // "preview palette": 256 palette entries
+  uint32_t width = 0;                    // of the current texture
   uint32_t height = 0;
-  wgpu::TextureView view;           // of the "preview" texture (rgba16float, linear light)
-  wgpu::BindGroup bind_group;       // "preview": render_main's group 0 for this target
-  wgpu::BindGroup blit_bind_group;  // "blit": made by bind_blit after every remake
-  PendingErrorCheck heightmap;      // the GPU's verdict on the terrain map the picture read
-  std::optional<PreviewBuild> build;  // a picture on its way, shown once whole
+  wgpu::TextureView view;                // of the "preview" texture (rgba16float, linear light)
+  wgpu::BindGroup bind_group;            // "preview": render_main's group 0 for this target,
+  wgpu::ComputePipeline bound_pipeline;  // made from this sky pipeline's layout
+  wgpu::BindGroup blit_bind_group;       // "blit": made by bind_blit after every remake
+  PendingErrorCheck heightmap;           // the GPU's verdict on the terrain map the picture read
+  std::optional<PreviewBuild> build;     // a picture on its way, shown once whole
 };
 
 // When a picture is drawn in one go and when a few bands a frame: pictures of more than

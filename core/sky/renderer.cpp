@@ -16,11 +16,29 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
   r->heights = wgpu::create_buffer(device, "heights", heights_bytes, WGPUBufferUsage_Storage);
   r->height_range = wgpu::create_buffer(device, "height range", 16, WGPUBufferUsage_Storage);
 
-  r->render_pipeline = wgpu::create_compute_pipeline(device, "render_main", r->sky, "render_main");
   r->height_pipeline = wgpu::create_compute_pipeline(device, "height_main", heightmap, "height_main");
   r->range_pipeline = wgpu::create_compute_pipeline(device, "range_main", heightmap, "range_main");
   r->shape_pipeline = wgpu::create_compute_pipeline(device, "shape_main", heightmap, "shape_main");
   return r;  // the heightmap module is released here; its pipelines keep what they need
+}
+
+wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds) {
+  std::lock_guard lock(renderer.sky_pipelines_mutex);
+  auto [at, added] = renderer.sky_pipelines.try_emplace(kinds);
+  if (added) {
+    const WGPUConstantEntry mask = wgpu::constant("kinds_mask", kinds);
+    at->second = wgpu::create_compute_pipeline(renderer.device, "render_main", renderer.sky, "render_main", {&mask, 1});
+  }
+  return at->second;
+}
+
+wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, const Preset& preset) {
+  return sky_pipeline(renderer, kinds_used(preset));
+}
+
+bool sky_pipeline_built(const Renderer& renderer, KindSet kinds) {
+  std::lock_guard lock(renderer.sky_pipelines_mutex);
+  return renderer.sky_pipelines.contains(kinds);
 }
 
 }  // namespace caelumix

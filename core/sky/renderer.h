@@ -4,12 +4,14 @@
 
 #include "core/export/face_pixels.h"
 #include "core/gpu/gpu_context.h"
+#include "core/sky/pack.h"
 #include "core/sky/records.h"
 #include "core/sky/shaders.h"
 #include "core/gpu/wgpu.h"
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,17 +33,22 @@ struct HeightmapCache {
 };
 
 // The one GPU object of the sky renderer, shared (std::shared_ptr) by the editor state and the
-// preview. Everything is made once; only the heightmap cache changes, behind its mutex.
+// preview. Everything is made once; only the two caches change, each behind its mutex: the sky
+// pipelines, built as pictures ask for them, and the heightmap.
 struct Renderer {
   wgpu::Device device;
   wgpu::Queue queue;
   wgpu::ShaderModule sky;
-  wgpu::ComputePipeline render_pipeline;  // render_main of sky.wgsl
   wgpu::ComputePipeline height_pipeline;  // the heightmap module's three passes
   wgpu::ComputePipeline range_pipeline;
   wgpu::ComputePipeline shape_pipeline;
   wgpu::Buffer heights;       // "heights": 2048 x 2048 f32, 0..1 once made
   wgpu::Buffer height_range;  // "height range": lowest and highest raw height
+
+  // render_main of sky.wgsl built for each set of kinds asked for so far (see sky_pipeline);
+  // never emptied while the renderer lives.
+  mutable std::mutex sky_pipelines_mutex;
+  mutable std::map<KindSet, wgpu::ComputePipeline> sky_pipelines;
 
   mutable std::mutex heightmap_mutex;
   mutable HeightmapCache heightmap;  // empty until the first visible terrain is drawn
@@ -49,12 +56,27 @@ struct Renderer {
 
 inline constexpr uint32_t HEIGHTMAP_TEXELS = 2048;
 
-// Compiles the sky and heightmap modules and builds the four pipelines. A module or pipeline
-// that the GPU rejects is left in its error state; every face drawn with it then fails.
-// The shader texts can be swapped for tests.
+// Compiles the sky and heightmap modules and builds the heightmap's three pipelines; sky
+// pipelines are built when a picture first needs them. A module or pipeline that the GPU
+// rejects is left in its error state; every face drawn with it then fails. The shader texts
+// can be swapped for tests: a sky text must declare `override kinds_mask: u32`.
 std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu::Queue& queue,
                                           std::string_view sky_wgsl = shaders::sky_wgsl,
                                           std::string_view heightmap_wgsl = shaders::heightmap_wgsl);
+
+// render_main built for `kinds` (its `kinds_mask`): the code of every other kind is compiled
+// out, so the pipeline draws only pictures whose kinds are among them, each exactly as the
+// full shader would. Built on the first call for a set, on the calling thread, which blocks
+// for the whole compile (seconds on llvmpipe with a cold shader cache), then kept.
+wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds);
+
+// The pipeline that draws `preset`: the one of exactly its kinds (kinds_used). Coarser sets,
+// shared between presets, would build fewer pipelines but each slower to build and to draw
+// (bench_kinds measures both).
+wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, const Preset& preset);
+
+// Whether the pipeline for `kinds` is built, without building it.
+bool sky_pipeline_built(const Renderer& renderer, KindSet kinds);
 
 // The heightmap that a picture about to be drawn will read.
 struct HeightmapUse {
@@ -107,10 +129,13 @@ uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march);
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                          uint32_t samples, uint32_t march);
 
-// render_face with bands of `rows` rows (a multiple of 8, at least 8) in place of band_rows':
-// for measuring what banding costs.
+// render_face with bands of `rows` rows (a multiple of 8, at least 8) in place of band_rows',
+// and, when given, the pipeline of `kinds` (which must hold the preset's own) in place of the
+// preset's: for measuring what banding and the compiled kinds cost, and for comparing
+// pipelines.
 FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
-                                  uint32_t samples, uint32_t march, uint32_t rows);
+                                  uint32_t samples, uint32_t march, uint32_t rows,
+                                  std::optional<KindSet> kinds = std::nullopt);
 
 // A face whose bands are submitted a few at a time by continue_face, so that no frame carries
 // the whole face on a GPU that runs its work inside the submission (a CPU rasteriser). Bands

@@ -55,6 +55,31 @@ struct Layer {
 @group(0) @binding(5) var<storage, read> heights: array<f32>;
 @group(0) @binding(9) var<storage, read> palette: array<vec4f>;
 
+// The layer kinds this pipeline draws: bit k for kind k (1 gradient .. 15 planet). The
+// renderer builds a pipeline for the kinds a picture uses, and a clear bit compiles that kind's
+// code out: llvmpipe runs every case of a switch for every pixel, taken or not, so only code
+// removed at compile time costs nothing. The default draws every kind.
+override kinds_mask: u32 = 0xfffeu;
+
+// Whether each kind is drawn: constants once the pipeline is built, so the code they guard is
+// gone before the driver compiles it. Tested through a function instead, the same pipelines
+// ran as fast but each took some 5 s to create, whatever its kinds, against 0.1 s for one kind.
+override draws_gradient:    bool = (kinds_mask & (1u << 1u)) != 0u;
+override draws_calibration: bool = (kinds_mask & (1u << 2u)) != 0u;
+override draws_light:       bool = (kinds_mask & (1u << 3u)) != 0u;
+override draws_band:        bool = (kinds_mask & (1u << 4u)) != 0u;
+override draws_noise:       bool = (kinds_mask & (1u << 5u)) != 0u;
+override draws_sun:         bool = (kinds_mask & (1u << 6u)) != 0u;
+override draws_clouds:      bool = (kinds_mask & (1u << 7u)) != 0u;
+override draws_terrain:     bool = (kinds_mask & (1u << 8u)) != 0u;
+override draws_water:       bool = (kinds_mask & (1u << 9u)) != 0u;
+override draws_lava:        bool = (kinds_mask & (1u << 10u)) != 0u;
+override draws_haze:        bool = (kinds_mask & (1u << 11u)) != 0u;
+override draws_stars:       bool = (kinds_mask & (1u << 12u)) != 0u;
+override draws_nebula:      bool = (kinds_mask & (1u << 13u)) != 0u;
+override draws_galaxy:      bool = (kinds_mask & (1u << 14u)) != 0u;
+override draws_planet:      bool = (kinds_mask & (1u << 15u)) != 0u;
+
 // The depth at which no surface was hit.
 const FAR: f32 = 1e30;
 
@@ -286,8 +311,9 @@ fn light(d: vec3f, l: Layer) -> vec4f {
   let glow = l.stops[3].z;
   let reach = l.stops[3].w;
 
+  // A sun is always a disc: the other shapes are only compiled where lights are drawn.
   var dist: f32;
-  if (shape == 2u) {
+  if (draws_light && shape == 2u) {
     // Angles across (about up') and up: straight sides however wide, 360 across a full band.
     let x = angle_of(dot(d, l.stops[0].xyz), dot(d, f));
     let y = asin(clamp(dot(d, l.stops[1].xyz), -1.0, 1.0));
@@ -296,7 +322,7 @@ fn light(d: vec3f, l: Layer) -> vec4f {
     dist = length(max(q, vec2f(0.0))) + min(max(q.x, q.y), 0.0) - r;
   } else {
     let theta = acos(clamp(dot(d, f), -1.0, 1.0));
-    if (shape == 1u) {
+    if (draws_light && shape == 1u) {
       dist = abs(theta - size.x) - thickness * 0.5;
     } else {
       dist = theta - size.x;
@@ -438,10 +464,10 @@ fn sky_ambient(o: vec3f, d: vec3f) -> vec3f {
     }
     var v = vec4f(c, 0.0);
     switch l.kind {
-      case 1u: { v = vec4f(gradient(d, l), 1.0); }
-      case 4u: { v = band(d, l); }
-      case 5u: { v = vec4f(noise(d, l), 1.0); }
-      case 7u: { v = clouds(o, d, FAR, l); }
+      case 1u: { if (draws_gradient) { v = vec4f(gradient(d, l), 1.0); } }
+      case 4u: { if (draws_band) { v = band(d, l); } }
+      case 5u: { if (draws_noise) { v = vec4f(noise(d, l), 1.0); } }
+      case 7u: { if (draws_clouds) { v = clouds(o, d, FAR, l); } }
       default: {}
     }
     c = blend(c, v, l);
@@ -459,16 +485,16 @@ fn sky_only(o: vec3f, d: vec3f) -> vec3f {
     }
     var v = vec4f(c, 0.0);
     switch l.kind {
-      case 1u: { v = vec4f(gradient(d, l), 1.0); }
-      case 2u: { v = vec4f(calibration(d), 1.0); }
-      case 3u, 6u: { v = light(d, l); }
-      case 4u: { v = band(d, l); }
-      case 5u: { v = vec4f(noise(d, l), 1.0); }
-      case 7u: { v = clouds(o, d, FAR, l); }
-      case 12u: { v = vec4f(stars(d, l), 1.0); }
-      case 13u: { v = vec4f(nebula(d, l, c), 1.0); }
-      case 14u: { v = vec4f(galaxy(d, l, c), 1.0); }
-      case 15u: { v = vec4f(planet(d, l, c).rgb, 1.0); }
+      case 1u: { if (draws_gradient) { v = vec4f(gradient(d, l), 1.0); } }
+      case 2u: { if (draws_calibration) { v = vec4f(calibration(d), 1.0); } }
+      case 3u, 6u: { if (draws_light || draws_sun) { v = light(d, l); } }
+      case 4u: { if (draws_band) { v = band(d, l); } }
+      case 5u: { if (draws_noise) { v = vec4f(noise(d, l), 1.0); } }
+      case 7u: { if (draws_clouds) { v = clouds(o, d, FAR, l); } }
+      case 12u: { if (draws_stars) { v = vec4f(stars(d, l), 1.0); } }
+      case 13u: { if (draws_nebula) { v = vec4f(nebula(d, l, c), 1.0); } }
+      case 14u: { if (draws_galaxy) { v = vec4f(galaxy(d, l, c), 1.0); } }
+      case 15u: { if (draws_planet) { v = vec4f(planet(d, l, c).rgb, 1.0); } }
       default: {}
     }
     c = blend(c, v, l);
@@ -499,6 +525,9 @@ fn haze(o: vec3f, d: vec3f, t: f32, l: Layer) -> vec4f {
 // Every visible haze layer over c0, in layer order, for what water mirrors.
 fn hazed(c0: vec3f, o: vec3f, d: vec3f, t: f32) -> vec3f {
   var c = c0;
+  if (!draws_haze) {
+    return c;
+  }
   for (var i = 0u; i < min(p.info.x, arrayLength(&layers)); i++) {
     let l = layers[i];
     if (l.kind == 11u && (l.flags & 1u) == 0u) {
@@ -540,7 +569,7 @@ fn ground(xz: vec2f) -> f32 {
 // The eye stands above the ground at the map's middle, or above the liquid when that is higher.
 fn eye_height() -> f32 {
   var g = 0.0;
-  if (p.ground.x > 0.0) {
+  if (draws_terrain && p.ground.x > 0.0) {
     g = ground(vec2f(0.0));
   }
   if (p.basin.w > 0.0) {
@@ -700,7 +729,7 @@ fn terrain_color(o: vec3f, d: vec3f, t: f32, l: Layer) -> vec3f {
   if (ln > 0.0) {
     lit += p.sun_light.rgb * ln * sun_shadow(q + n * (0.3 + t * 0.001));
   }
-  if (p.basin.w > 1.5) {
+  if (draws_lava && p.basin.w > 1.5) {
     // The lava's glow, fading with height above its level.
     lit += p.lava.rgb * exp(-max(q.y - p.basin.z, 0.0) / max(p.lava.w, 1.0));
   }
@@ -736,12 +765,13 @@ fn water(o: vec3f, d: vec3f, t: f32, l: Layer) -> vec3f {
   let k2 = k * k;
   let f = mirror + (1.0 - mirror) * (k2 * k2 * k);
   let q2 = q + vec3f(0.0, 0.05, 0.0);
+  // Only a terrain shapes the ground that water mirrors.
   var tr = FAR;
-  if (p.extra.w > 0u) {
+  if (draws_terrain && p.extra.w > 0u) {
     tr = march(q2, r);
   }
   var refl: vec3f;
-  if (tr < FAR) {
+  if (draws_terrain && tr < FAR) {
     // The terrain layer that shapes the ground, in its own colours.
     refl = terrain_color(q2, r, tr, layers[p.extra.w - 1u]);
   } else {
@@ -1147,44 +1177,59 @@ fn eval(world: vec3f) -> vec3f {
       continue;
     }
     var v = vec4f(c, 0.0);
+    // Each kind's code is compiled only into the pipelines that draw it.
     switch (l.kind) {
       case 1u: {
-        v = vec4f(gradient(d, l), 1.0);
+        if (draws_gradient) {
+          v = vec4f(gradient(d, l), 1.0);
+        }
       }
       case 2u: {
-        v = vec4f(calibration(d), 1.0);
+        if (draws_calibration) {
+          v = vec4f(calibration(d), 1.0);
+        }
       }
       // Lights draw wherever they are; suns lie at infinity, behind any surface. One call
       // site for both keeps the inlined shader small.
       case 3u, 6u: {
-        if (l.kind == 3u || depth >= FAR) {
+        if ((draws_light && l.kind == 3u) || (draws_sun && depth >= FAR)) {
           v = light(d, l);
         }
       }
       case 4u: {
-        v = band(d, l);
+        if (draws_band) {
+          v = band(d, l);
+        }
       }
       case 5u: {
-        v = vec4f(noise(d, l), 1.0);
+        if (draws_noise) {
+          v = vec4f(noise(d, l), 1.0);
+        }
       }
       case 7u: {
-        v = clouds(o, d, depth, l);
+        if (draws_clouds) {
+          v = clouds(o, d, depth, l);
+        }
       }
       case 8u: {
-        let t = march(o, d);
-        if (t < depth) {
-          v = vec4f(terrain_color(o, d, t, l), 1.0);
-          depth = t;
+        if (draws_terrain) {
+          let t = march(o, d);
+          if (t < depth) {
+            v = vec4f(terrain_color(o, d, t, l), 1.0);
+            depth = t;
+          }
         }
       }
       // Water and lava lie flat at their level (axis.x), met only by rays looking down.
       case 9u, 10u: {
-        if (d.y < 0.0) {
+        if ((draws_water || draws_lava) && d.y < 0.0) {
           let t = (l.axis.x - o.y) / d.y;
           if (t > 0.0 && t < depth) {
             if (l.kind == 9u) {
-              v = vec4f(water(o, d, t, l), 1.0);
-            } else {
+              if (draws_water) {
+                v = vec4f(water(o, d, t, l), 1.0);
+              }
+            } else if (draws_lava) {
               v = vec4f(lava(o + d * t, t, l), 1.0);
             }
             depth = t;
@@ -1192,28 +1237,30 @@ fn eval(world: vec3f) -> vec3f {
         }
       }
       case 11u: {
-        v = haze(o, d, depth, l);
+        if (draws_haze) {
+          v = haze(o, d, depth, l);
+        }
       }
       // Space lies at infinity, hidden behind any surface drawn before it.
       case 12u: {
-        if (depth >= FAR) {
+        if (draws_stars && depth >= FAR) {
           v = vec4f(stars(d, l), 1.0);
         }
       }
       case 13u: {
-        if (depth >= FAR) {
+        if (draws_nebula && depth >= FAR) {
           v = vec4f(nebula(d, l, c), 1.0);
         }
       }
       case 14u: {
-        if (depth >= FAR) {
+        if (draws_galaxy && depth >= FAR) {
           v = vec4f(galaxy(d, l, c), 1.0);
         }
       }
       // A planet's disc is a surface to what follows it: later space layers and suns stop
       // there, while clouds and haze still see a finite depth.
       case 15u: {
-        if (depth >= FAR) {
+        if (draws_planet && depth >= FAR) {
           let q = planet(d, l, c);
           v = vec4f(q.rgb, 1.0);
           if (q.w > 0.5) {

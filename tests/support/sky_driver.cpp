@@ -24,7 +24,7 @@ const SkyPipelines& pipelines() {
   static const SkyPipelines* made = [] {
     auto* p = new SkyPipelines;
     const Renderer& renderer = shared_renderer();
-    p->render = renderer.render_pipeline;
+    p->render = sky_pipeline(renderer, ALL_KINDS);  // the full shader: the tests give it any records
     p->heights = renderer.heights;
     return p;
   }();
