@@ -312,9 +312,9 @@ void bench_side(std::uint32_t side, bool references, const std::string& folder) 
       form.cpu += cpu_seconds() - cpu_before;
     }
   }
-  std::printf("  %-29s %8s %8s\n", "put_face, six faces", "wall s", "cpu s");
+  std::printf("  %-29s %9s %9s\n", "put_face, six faces", "wall ms", "cpu ms");
   for (const PutTime& form : put_times) {
-    std::printf("  %-29s %8.3f %8.3f\n", form.form, form.seconds, form.cpu);
+    std::printf("  %-29s %9.3f %9.3f\n", form.form, form.seconds * 1e3, form.cpu * 1e3);
   }
   const auto& rgb_bytes = std::get<Bytes>(rgb.pixels);
   const auto& rgbm_bytes = std::get<Bytes>(rgbm.pixels);

@@ -7,6 +7,7 @@
 
 #include "core/base/fatal.h"
 #include "core/export/half.h"
+#include "core/export/parallel_work.h"
 
 namespace caelumix {
 namespace {
@@ -28,6 +29,10 @@ constexpr std::uint32_t DITHER_SALTS[3][2] = {
     {0xCB1AB31Fu, 0x2C6ACC7Cu},
     {0x9635663Eu, 0xF7857F9Bu},
 };
+
+// Pixels in one band of rows that put_face hands to a thread: about a millisecond of
+// encoding, so a small face is done on the calling thread without starting any.
+constexpr std::uint64_t BAND_PIXELS = 1 << 15;
 
 bool is_rgbm(const Strip& strip) {
   return strip.format == ExportFormat::png_rgbm &&
@@ -70,26 +75,36 @@ void put_face(Strip& strip, std::uint32_t face, const FacePixels& pixels) {
   std::visit([&](auto& buffer) { check_equal(buffer.size(), row_elements * side, "the pixels' size"); },
              strip.pixels);
 
-  const bool rgbm = is_rgbm(strip);
-  std::size_t next = 0;
-  for (std::uint64_t row = 0; row < side; ++row) {
-    std::uint64_t at = row * row_elements + face * side * channels;
-    for (std::uint64_t column = 0; column < side; ++column, at += channels) {
-      const auto& rgb = pixels[next++];
-      if (auto* halves = std::get_if<std::vector<std::uint16_t>>(&strip.pixels)) {
-        for (int c = 0; c < 3; ++c) (*halves)[at + c] = half_from_f32(rgb[c]);
-        continue;
+  // Rows go to the cores in bands; each pixel's encoding depends only on its value and strip
+  // position, so the strip is the same whatever the number of threads.
+  const std::uint64_t band = std::max<std::uint64_t>(1, BAND_PIXELS / side);
+  const std::uint64_t bands = (side + band - 1) / band;
+  auto put_rows = [&](auto* buffer, auto encode) {
+    run_parallel(bands, [&](std::size_t i) {
+      const std::uint64_t end = std::min(side, (i + 1) * band);
+      for (std::uint64_t row = i * band; row < end; ++row) {
+        auto* at = buffer + (row * 6 + face) * side * channels;
+        const auto* in = pixels.data() + row * side;
+        for (std::uint64_t column = 0; column < side; ++column, at += channels) {
+          const auto out = encode(in[column], static_cast<std::uint32_t>(face * side + column),
+                                  static_cast<std::uint32_t>(row));
+          std::copy(out.begin(), out.end(), at);
+        }
       }
-      auto& bytes = std::get<std::vector<std::uint8_t>>(strip.pixels);
-      if (rgbm) {
-        const auto out = encode_rgbm(rgb);
-        std::copy(out.begin(), out.end(), bytes.begin() + at);
-      } else {
-        const auto x = static_cast<std::uint32_t>(face * side + column);
-        const auto out = encode_rgb8(rgb, x, static_cast<std::uint32_t>(row), strip.dither);
-        std::copy(out.begin(), out.end(), bytes.begin() + at);
-      }
-    }
+    });
+  };
+  if (auto* halves = std::get_if<std::vector<std::uint16_t>>(&strip.pixels)) {
+    put_rows(halves->data(), [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) {
+      return std::array<std::uint16_t, 3>{half_from_f32(rgb[0]), half_from_f32(rgb[1]), half_from_f32(rgb[2])};
+    });
+  } else if (is_rgbm(strip)) {
+    put_rows(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
+             [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) { return encode_rgbm(rgb); });
+  } else {
+    put_rows(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
+             [dither = strip.dither](const std::array<float, 3>& rgb, std::uint32_t x, std::uint32_t y) {
+               return encode_rgb8(rgb, x, y, dither);
+             });
   }
 }
 
