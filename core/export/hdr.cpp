@@ -83,17 +83,17 @@ class HdrPieceCoder {
 
   std::vector<std::uint8_t> operator()(std::size_t i) {
     const std::uint32_t rows = hdr_rows_per_piece(width_);
-    const auto first = static_cast<std::uint32_t>(i * rows);
-    const std::uint32_t end = std::min(height_, first + rows);
+    const std::uint64_t first = std::uint64_t{i} * rows;
+    const std::uint64_t end = std::min<std::uint64_t>(height_, first + rows);
     std::vector<std::uint8_t> out;
     out.reserve((end - first) * longest_scanline(width_));
-    for (std::uint32_t y = first; y < end; ++y) code_scanline(y, out);
+    for (std::uint64_t y = first; y < end; ++y) code_scanline(y, out);
     return out;
   }
 
  private:
-  void code_scanline(std::uint32_t y, std::vector<std::uint8_t>& out) {
-    const std::uint16_t* row = halves_.data() + std::size_t{y} * width_ * 3;
+  void code_scanline(std::uint64_t y, std::vector<std::uint8_t>& out) {
+    const std::uint16_t* row = halves_.data() + y * width_ * 3;
     for (std::uint32_t x = 0; x < width_; ++x) {
       const auto p = rgbe_of(f32_from_half(row[3 * x]), f32_from_half(row[3 * x + 1]),
                              f32_from_half(row[3 * x + 2]));
