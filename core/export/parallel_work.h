@@ -57,7 +57,10 @@ void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
   }
   const std::size_t window = threads + 2;  // items started and not yet taken
   std::mutex mutex;
-  std::condition_variable changed;
+  // Each wakes only who can go on: a worker when the window moves, the caller when the item
+  // it waits for arrives.
+  std::condition_variable room;
+  std::condition_variable arrived;
   std::vector<std::optional<Result>> ready(count);
   std::size_t next = 0;
   std::size_t taken = 0;
@@ -68,16 +71,19 @@ void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
       std::size_t i;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return next >= count || next < taken + window; });
+        room.wait(lock, [&] { return next >= count || next < taken + window; });
         if (next >= count) return;
         i = next++;
       }
+      if (i + 1 == count) room.notify_all();  // the last item: the waiting workers can end
       Result result = work(i);
+      bool awaited;
       {
         std::lock_guard lock(mutex);
         ready[i].emplace(std::move(result));
+        awaited = i == taken;
       }
-      changed.notify_all();
+      if (awaited) arrived.notify_one();
     }
   };
   std::vector<std::jthread> workers;
@@ -88,11 +94,11 @@ void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
     std::optional<Result> result;
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return ready[i].has_value(); });
+      arrived.wait(lock, [&] { return ready[i].has_value(); });
       result.swap(ready[i]);
       ++taken;
     }
-    changed.notify_all();
+    room.notify_one();
     take(std::move(*result));
   }
 }
