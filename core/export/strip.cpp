@@ -39,6 +39,24 @@ bool is_rgbm(const Strip& strip) {
          std::holds_alternative<std::vector<std::uint8_t>>(strip.pixels);
 }
 
+// Encodes face rows first to end - 1 into the strip buffer with encode(linear, x, y). All by
+// value, so each thread reads its own copies: byte stores may alias anything, and values read
+// through references into the calling thread's frame would be fetched again for every pixel,
+// from a cache line that thread keeps writing.
+template <typename Element, typename Encode>
+void put_rows(Element* buffer, const std::array<float, 3>* pixels, std::uint64_t side, std::uint64_t face,
+              std::uint64_t channels, std::uint64_t first, std::uint64_t end, Encode encode) {
+  for (std::uint64_t row = first; row < end; ++row) {
+    Element* at = buffer + (row * 6 + face) * side * channels;
+    const std::array<float, 3>* in = pixels + row * side;
+    for (std::uint64_t column = 0; column < side; ++column, at += channels) {
+      const auto out = encode(in[column], static_cast<std::uint32_t>(face * side + column),
+                              static_cast<std::uint32_t>(row));
+      std::copy(out.begin(), out.end(), at);
+    }
+  }
+}
+
 }  // namespace
 
 Strip make_strip(std::uint32_t side, ExportFormat format, bool dither) {
@@ -79,32 +97,23 @@ void put_face(Strip& strip, std::uint32_t face, const FacePixels& pixels) {
   // position, so the strip is the same whatever the number of threads.
   const std::uint64_t band = std::max<std::uint64_t>(1, BAND_PIXELS / side);
   const std::uint64_t bands = (side + band - 1) / band;
-  auto put_rows = [&](auto* buffer, auto encode) {
+  auto put_bands = [&](auto* buffer, auto encode) {
     run_parallel(bands, [&](std::size_t i) {
-      const std::uint64_t end = std::min(side, (i + 1) * band);
-      for (std::uint64_t row = i * band; row < end; ++row) {
-        auto* at = buffer + (row * 6 + face) * side * channels;
-        const auto* in = pixels.data() + row * side;
-        for (std::uint64_t column = 0; column < side; ++column, at += channels) {
-          const auto out = encode(in[column], static_cast<std::uint32_t>(face * side + column),
-                                  static_cast<std::uint32_t>(row));
-          std::copy(out.begin(), out.end(), at);
-        }
-      }
+      put_rows(buffer, pixels.data(), side, face, channels, i * band, std::min(side, (i + 1) * band), encode);
     });
   };
   if (auto* halves = std::get_if<std::vector<std::uint16_t>>(&strip.pixels)) {
-    put_rows(halves->data(), [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) {
+    put_bands(halves->data(), [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) {
       return std::array<std::uint16_t, 3>{half_from_f32(rgb[0]), half_from_f32(rgb[1]), half_from_f32(rgb[2])};
     });
   } else if (is_rgbm(strip)) {
-    put_rows(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
-             [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) { return encode_rgbm(rgb); });
+    put_bands(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
+              [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) { return encode_rgbm(rgb); });
   } else {
-    put_rows(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
-             [dither = strip.dither](const std::array<float, 3>& rgb, std::uint32_t x, std::uint32_t y) {
-               return encode_rgb8(rgb, x, y, dither);
-             });
+    put_bands(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
+              [dither = strip.dither](const std::array<float, 3>& rgb, std::uint32_t x, std::uint32_t y) {
+                return encode_rgb8(rgb, x, y, dither);
+              });
   }
 }
 
