@@ -196,7 +196,8 @@ std::vector<std::uint8_t> one_thread_hdr(std::uint32_t width, std::uint32_t heig
       for (int c = 0; c < 4; ++c) channels[c].push_back(rgbe[c]);
     }
     if (!coded) continue;
-    out.insert(out.end(), {2, 2, static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width & 255)});
+    out.insert(out.end(), {2, 2, static_cast<std::uint8_t>(width >> 8),
+                           static_cast<std::uint8_t>(width & 255)});
     for (const auto& channel : channels) write_rle_channel(channel, out);
   }
   return out;

@@ -99,12 +99,14 @@ void put_face(Strip& strip, std::uint32_t face, const FacePixels& pixels) {
   const std::uint64_t bands = (side + band - 1) / band;
   auto put_bands = [&](auto* buffer, auto encode) {
     run_parallel(bands, [&](std::size_t i) {
-      put_rows(buffer, pixels.data(), side, face, channels, i * band, std::min(side, (i + 1) * band), encode);
+      const std::uint64_t end = std::min(side, (i + 1) * band);
+      put_rows(buffer, pixels.data(), side, face, channels, i * band, end, encode);
     });
   };
   if (auto* halves = std::get_if<std::vector<std::uint16_t>>(&strip.pixels)) {
     put_bands(halves->data(), [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) {
-      return std::array<std::uint16_t, 3>{half_from_f32(rgb[0]), half_from_f32(rgb[1]), half_from_f32(rgb[2])};
+      return std::array<std::uint16_t, 3>{half_from_f32(rgb[0]), half_from_f32(rgb[1]),
+                                          half_from_f32(rgb[2])};
     });
   } else if (is_rgbm(strip)) {
     put_bands(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
