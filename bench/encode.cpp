@@ -294,16 +294,28 @@ void bench_side(std::uint32_t side, bool references, const std::string& folder) 
   Strip rgb = make_strip(side, ExportFormat::png_rgb, true);
   Strip rgbm = make_strip(side, ExportFormat::png_rgbm, false);
   Strip half = make_strip(side, ExportFormat::openexr_half, false);
-  double put_seconds = 0;
+  // Wall and CPU time of put_face, six faces a form, as the export job spends them in its frames.
+  struct PutTime {
+    const char* form;
+    Strip* strip;
+    double seconds = 0;
+    double cpu = 0;
+  };
+  PutTime put_times[] = {{"png_rgb (dither)", &rgb}, {"png_rgbm", &rgbm}, {"half", &half}};
   for (std::uint32_t face = 0; face < 6; ++face) {
     const FacePixels pixels = sky_face(face, side);
-    const auto start = std::chrono::steady_clock::now();
-    put_face(rgb, face, pixels);
-    put_face(rgbm, face, pixels);
-    put_face(half, face, pixels);
-    put_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (PutTime& form : put_times) {
+      const double cpu_before = cpu_seconds();
+      const auto start = std::chrono::steady_clock::now();
+      put_face(*form.strip, face, pixels);
+      form.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      form.cpu += cpu_seconds() - cpu_before;
+    }
   }
-  std::printf("  put_face, all three forms, six faces: %.3f s\n", put_seconds);
+  std::printf("  %-29s %9s %9s\n", "put_face, six faces", "wall ms", "cpu ms");
+  for (const PutTime& form : put_times) {
+    std::printf("  %-29s %9.3f %9.3f\n", form.form, form.seconds * 1e3, form.cpu * 1e3);
+  }
   const auto& rgb_bytes = std::get<Bytes>(rgb.pixels);
   const auto& rgbm_bytes = std::get<Bytes>(rgbm.pixels);
   const auto& halves = std::get<std::vector<std::uint16_t>>(half.pixels);

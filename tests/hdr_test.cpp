@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -126,6 +128,32 @@ float rgbe_value(std::uint8_t mantissa, std::uint8_t exponent) {
   return exponent == 0 ? 0.0f : std::ldexp(float(mantissa), exponent - 136);
 }
 
+// Decodes the file with stb_image and checks every pixel against the RGBE of its halves and
+// against the halves themselves.
+void expect_stb_reads_rgbe(const std::vector<std::uint8_t>& file, std::uint32_t w, std::uint32_t h,
+                           const std::vector<std::uint16_t>& halves) {
+  int width = 0, height = 0, channels = 0;
+  float* decoded = stbi_loadf_from_memory(file.data(), int(file.size()), &width, &height, &channels, 3);
+  ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(width, int(w));
+  EXPECT_EQ(height, int(h));
+  for (std::size_t p = 0; p < std::size_t{w} * h; ++p) {
+    const auto rgbe = rgbe_of(f32_from_half(halves[3 * p]), f32_from_half(halves[3 * p + 1]),
+                              f32_from_half(halves[3 * p + 2]));
+    for (int ch = 0; ch < 3; ++ch) {
+      ASSERT_EQ(decoded[3 * p + ch], rgbe_value(rgbe[ch], rgbe[3])) << "pixel " << p << " channel " << ch;
+      const float value = std::max(0.0f, f32_from_half(halves[3 * p + ch]));
+      if (std::isfinite(value)) {
+        // Truncation loses less than one step of the shared exponent.
+        EXPECT_LE(decoded[3 * p + ch], value);
+        EXPECT_LT(value - decoded[3 * p + ch], std::ldexp(1.0f, rgbe[3] - 136) + 1e-30f);
+      }
+    }
+  }
+  EXPECT_EQ(decoded[0], 0.0f);
+  stbi_image_free(decoded);
+}
+
 TEST(WriteHdr, StbImageReadsBackTheRgbeValues) {
   enum class Content { sky, random, flat };
   struct Case {
@@ -148,27 +176,54 @@ TEST(WriteHdr, StbImageReadsBackTheRgbeValues) {
     }
     halves[0] = 0xFC00;  // -infinity, then NaN and a negative value: all black components
     if (halves.size() > 5) halves[4] = 0x7E01, halves[5] = 0xBC00;
-    const auto file = write_hdr(c.width, c.height, halves);
-    int width = 0, height = 0, channels = 0;
-    float* decoded = stbi_loadf_from_memory(file.data(), int(file.size()), &width, &height, &channels, 3);
-    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
-    EXPECT_EQ(width, int(c.width));
-    EXPECT_EQ(height, int(c.height));
-    for (std::size_t p = 0; p < std::size_t{c.width} * c.height; ++p) {
+    expect_stb_reads_rgbe(write_hdr(c.width, c.height, halves), c.width, c.height, halves);
+  }
+}
+
+// The file coded scanline after scanline on this thread from the pixel and channel coders.
+std::vector<std::uint8_t> one_thread_hdr(std::uint32_t width, std::uint32_t height,
+                                         const std::vector<std::uint16_t>& halves) {
+  const std::string header = header_text(width, height);
+  std::vector<std::uint8_t> out(header.begin(), header.end());
+  const bool coded = width >= 8 && width <= 32767;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::array<std::vector<std::uint8_t>, 4> channels;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t p = std::size_t{y} * width + x;
       const auto rgbe = rgbe_of(f32_from_half(halves[3 * p]), f32_from_half(halves[3 * p + 1]),
                                 f32_from_half(halves[3 * p + 2]));
-      for (int ch = 0; ch < 3; ++ch) {
-        ASSERT_EQ(decoded[3 * p + ch], rgbe_value(rgbe[ch], rgbe[3])) << "pixel " << p << " channel " << ch;
-        const float value = std::max(0.0f, f32_from_half(halves[3 * p + ch]));
-        if (std::isfinite(value)) {
-          // Truncation loses less than one step of the shared exponent.
-          EXPECT_LE(decoded[3 * p + ch], value);
-          EXPECT_LT(value - decoded[3 * p + ch], std::ldexp(1.0f, rgbe[3] - 136) + 1e-30f);
-        }
-      }
+      if (!coded) out.insert(out.end(), rgbe.begin(), rgbe.end());
+      for (int c = 0; c < 4; ++c) channels[c].push_back(rgbe[c]);
     }
-    EXPECT_EQ(decoded[0], 0.0f);
-    stbi_image_free(decoded);
+    if (!coded) continue;
+    out.insert(out.end(), {2, 2, static_cast<std::uint8_t>(width >> 8),
+                           static_cast<std::uint8_t>(width & 255)});
+    for (const auto& channel : channels) write_rle_channel(channel, out);
+  }
+  return out;
+}
+
+TEST(WriteHdr, PicturesOfManyPiecesAreTheScanlinesCodedOneByOne) {
+  struct Case {
+    std::uint32_t width;
+    bool random;  // every bit pattern, else a sky of runs and literals
+  };
+  // The run-length limits, the flat widths on either side, a strip's width, and a width
+  // whose last piece is short.
+  const Case cases[] = {{8, false},    {32767, false}, {7, false},     {32768, false},
+                        {6144, false}, {5000, true},   {32768, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::uint32_t height = 4 * hdr_rows_per_piece(c.width) + (c.random ? 1 : 0);
+    std::vector<std::uint16_t> halves = sky_halves(c.width, height);
+    if (c.random) {
+      std::mt19937 random(c.width);
+      for (auto& h : halves) h = static_cast<std::uint16_t>(random());
+    }
+    halves[0] = 0xFC00;  // -infinity: stb's black first pixel below
+    const auto file = write_hdr(c.width, height, halves);
+    EXPECT_TRUE(file == one_thread_hdr(c.width, height, halves));
+    expect_stb_reads_rgbe(file, c.width, height, halves);
   }
 }
 

@@ -3,7 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/export/half.h"
 #include "core/export/strip.h"
@@ -223,6 +227,73 @@ TEST(Strip, DitherRunsAcrossTheWholeStrip) {
   put_face(plain, 1, flat_face(side, 0.3f));
   const auto& flat = std::get<std::vector<std::uint8_t>>(plain.pixels);
   for (std::size_t i = side * 3; i < 2 * side * 3; ++i) EXPECT_EQ(flat[i], flat[side * 3]);
+}
+
+// What put_face should store, pixel by pixel on this thread from the pixel encoders: the
+// given faces at their columns, every other face zero.
+StripPixels one_thread_strip(std::uint32_t side, ExportFormat format, bool dither,
+                             const std::vector<std::pair<std::uint32_t, FacePixels>>& faces) {
+  const std::size_t channels = format == ExportFormat::png_rgbm ? 4 : 3;
+  const std::size_t elements = std::size_t{6} * side * side * channels;
+  const bool half = format == ExportFormat::radiance_hdr || format == ExportFormat::openexr_half;
+  std::vector<std::uint8_t> bytes(half ? 0 : elements);
+  std::vector<std::uint16_t> halves(half ? elements : 0);
+  for (const auto& [f, pixels] : faces) {
+    for (std::uint32_t r = 0; r < side; ++r) {
+      for (std::uint32_t c = 0; c < side; ++c) {
+        const auto& rgb = pixels[std::size_t{r} * side + c];
+        const std::uint32_t x = f * side + c;
+        const std::size_t at = (std::size_t{r} * 6 * side + x) * channels;
+        if (half) {
+          for (std::size_t k = 0; k < 3; ++k) halves[at + k] = half_from_f32(rgb[k]);
+        } else if (format == ExportFormat::png_rgbm) {
+          const auto out = encode_rgbm(rgb);
+          std::copy(out.begin(), out.end(), bytes.begin() + at);
+        } else {
+          const auto out = encode_rgb8(rgb, x, r, dither);
+          std::copy(out.begin(), out.end(), bytes.begin() + at);
+        }
+      }
+    }
+  }
+  if (half) return halves;
+  return bytes;
+}
+
+// Seeded random linear values over the whole range every form cares about: below 0, the sRGB
+// toe, above 1 and above RGBM's 4, past the largest half, and a few NaNs and infinities.
+FacePixels random_face(std::uint32_t side, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> exponent(-30.0f, 18.0f);
+  FacePixels face(std::size_t{side} * side);
+  for (auto& rgb : face) {
+    for (float& v : rgb) {
+      const std::uint32_t pick = random() % 64;
+      v = pick == 0 ? NaN : pick == 1 ? INF : pick == 2 ? -1.5f : std::exp2(exponent(random));
+    }
+  }
+  return face;
+}
+
+TEST(Strip, BigFacesSplitOverThreadsEqualTheOneThreadEncoding) {
+  // Big enough for many bands of rows, and not a multiple of any power of two.
+  const std::uint32_t side = 515;
+  const std::vector<std::pair<std::uint32_t, FacePixels>> faces = {{1, random_face(side, 1)},
+                                                                   {5, random_face(side, 5)}};
+  struct Case {
+    ExportFormat format;
+    bool dither;
+  };
+  const Case cases[] = {{ExportFormat::png_rgb, true},
+                        {ExportFormat::png_rgb, false},
+                        {ExportFormat::png_rgbm, false},
+                        {ExportFormat::openexr_half, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.format)) + (c.dither ? " with dither" : ""));
+    Strip strip = make_strip(side, c.format, c.dither);
+    for (const auto& [f, pixels] : faces) put_face(strip, f, pixels);
+    EXPECT_TRUE(strip.pixels == one_thread_strip(side, c.format, c.dither, faces));
+  }
 }
 
 TEST(Strip, SideZeroWritesNothing) {

@@ -7,7 +7,7 @@
 
 #include "core/export/deflate.h"
 #include "core/base/fatal.h"
-#include "core/export/ordered_work.h"
+#include "core/export/parallel_work.h"
 
 namespace caelumix {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/export/deflate.h"
 #include "core/export/half.h"
 #include "core/base/fatal.h"
-#include "core/export/ordered_work.h"
+#include "core/export/parallel_work.h"
 #include "core/base/version.h"
 
 namespace caelumix {
@@ -59,6 +59,65 @@ std::size_t run_at(std::span<const std::uint8_t> channel, std::size_t k, std::si
 constexpr std::size_t MIN_RUN = 4;
 constexpr std::size_t MAX_RUN = 127;
 constexpr std::size_t MAX_LITERAL = 128;
+
+// RGBE bytes of the scanlines coded together as one piece of work.
+constexpr std::uint64_t HDR_PIECE_BYTES = 1 << 18;
+
+// Whether a scanline of this width is run-length coded; other widths are flat RGBE.
+bool rle_width(std::uint32_t width) { return width >= 8 && width <= 32767; }
+
+// A coded scanline's bytes at the most: the marker, and per channel one length byte for each
+// literal of up to 128 (a run never takes more than its bytes).
+std::size_t longest_scanline(std::uint32_t width) {
+  const std::size_t n = width;
+  return rle_width(width) ? 4 + 4 * (n + (n + MAX_LITERAL - 1) / MAX_LITERAL) : 4 * n;
+}
+
+// Codes the scanlines of one picture, a piece of hdr_rows_per_piece at a time; one per
+// thread, its line buffers kept from piece to piece. Each scanline is coded on its own, so a
+// piece's bytes depend only on its rows.
+class HdrPieceCoder {
+ public:
+  HdrPieceCoder(std::uint32_t width, std::uint32_t height, std::span<const std::uint16_t> halves)
+      : width_(width), height_(height), halves_(halves), rgbe_(std::size_t{width} * 4), channel_(width) {}
+
+  std::vector<std::uint8_t> operator()(std::size_t i) {
+    const std::uint32_t rows = hdr_rows_per_piece(width_);
+    const std::uint64_t first = std::uint64_t{i} * rows;
+    const std::uint64_t end = std::min<std::uint64_t>(height_, first + rows);
+    std::vector<std::uint8_t> out;
+    out.reserve((end - first) * longest_scanline(width_));
+    for (std::uint64_t y = first; y < end; ++y) code_scanline(y, out);
+    return out;
+  }
+
+ private:
+  void code_scanline(std::uint64_t y, std::vector<std::uint8_t>& out) {
+    const std::uint16_t* row = halves_.data() + y * width_ * 3;
+    for (std::uint32_t x = 0; x < width_; ++x) {
+      const auto p = rgbe_of(f32_from_half(row[3 * x]), f32_from_half(row[3 * x + 1]),
+                             f32_from_half(row[3 * x + 2]));
+      std::memcpy(rgbe_.data() + 4 * std::size_t{x}, p.data(), 4);
+    }
+    if (!rle_width(width_)) {
+      out.insert(out.end(), rgbe_.begin(), rgbe_.end());
+      return;
+    }
+    const std::uint8_t marker[4] = {2, 2, static_cast<std::uint8_t>(width_ >> 8),
+                                    static_cast<std::uint8_t>(width_ & 255)};
+    out.insert(out.end(), marker, marker + 4);
+    for (int c = 0; c < 4; ++c) {
+      for (std::uint32_t x = 0; x < width_; ++x) channel_[x] = rgbe_[4 * std::size_t{x} + c];
+      write_rle_channel(channel_, out);
+    }
+  }
+
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::span<const std::uint16_t> halves_;
+  std::vector<std::uint8_t> rgbe_;
+  std::vector<std::uint8_t> channel_;
+};
 
 // Writes the ZIP blocks of one image; one per thread, its buffers kept from block to block.
 class ExrBlockWriter {
@@ -165,6 +224,10 @@ void write_rle_channel(std::span<const std::uint8_t> channel, std::vector<std::u
   }
 }
 
+std::uint32_t hdr_rows_per_piece(std::uint32_t width) {
+  return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, HDR_PIECE_BYTES / (std::uint64_t{width} * 4)));
+}
+
 std::vector<std::uint8_t> write_hdr(std::uint32_t width, std::uint32_t height,
                                     std::span<const std::uint16_t> halves) {
   check_halves(width, height, halves);
@@ -172,30 +235,16 @@ std::vector<std::uint8_t> write_hdr(std::uint32_t width, std::uint32_t height,
                              "\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(height) + " +X " +
                              std::to_string(width) + "\n";
   std::vector<std::uint8_t> out(header.begin(), header.end());
-  out.reserve(header.size() + std::size_t{width} * height * 4);
+  // Room for the longest coding, so the output is never moved while it grows; the capacity is
+  // only address space until it is written.
+  out.reserve(header.size() + std::size_t{height} * longest_scanline(width));
 
-  const bool coded = width >= 8 && width <= 32767;
-  std::vector<std::uint8_t> rgbe(std::size_t{width} * 4);
-  std::vector<std::uint8_t> channel(width);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint16_t* row = halves.data() + std::size_t{y} * width * 3;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const auto p = rgbe_of(f32_from_half(row[3 * x]), f32_from_half(row[3 * x + 1]),
-                             f32_from_half(row[3 * x + 2]));
-      std::memcpy(rgbe.data() + 4 * std::size_t{x}, p.data(), 4);
-    }
-    if (!coded) {
-      out.insert(out.end(), rgbe.begin(), rgbe.end());
-      continue;
-    }
-    const std::uint8_t marker[4] = {2, 2, static_cast<std::uint8_t>(width >> 8),
-                                    static_cast<std::uint8_t>(width & 255)};
-    out.insert(out.end(), marker, marker + 4);
-    for (int c = 0; c < 4; ++c) {
-      for (std::uint32_t x = 0; x < width; ++x) channel[x] = rgbe[4 * std::size_t{x} + c];
-      write_rle_channel(channel, out);
-    }
-  }
+  const std::uint32_t rows = hdr_rows_per_piece(width);
+  const std::size_t pieces = (std::size_t{height} + rows - 1) / rows;
+  auto make_worker = [&] { return HdrPieceCoder(width, height, halves); };
+  run_ordered(pieces, make_worker, [&](std::vector<std::uint8_t> piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+  });
   return out;
 }
 

@@ -13,9 +13,13 @@ namespace caelumix {
 // height of 0, is a programming error and stops the program.
 
 // A Radiance RGBE picture, rows top down, with new-style run-length scanlines where the
-// width allows them (8 to 32767) and flat RGBE scanlines otherwise.
+// width allows them (8 to 32767) and flat RGBE scanlines otherwise. Pieces of scanlines are
+// coded on all cores and joined in order; the bytes are those of coding them one by one.
 std::vector<std::uint8_t> write_hdr(std::uint32_t width, std::uint32_t height,
                                     std::span<const std::uint16_t> halves);
+
+// Scanlines in one piece of write_hdr's work: about 256 KiB of RGBE, at least one line.
+std::uint32_t hdr_rows_per_piece(std::uint32_t width);
 
 // A single-part scanline OpenEXR file: half B, G, R channels, ZIP in blocks of 16 lines.
 std::vector<std::uint8_t> write_exr(std::uint32_t width, std::uint32_t height,

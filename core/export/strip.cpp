@@ -7,6 +7,7 @@
 
 #include "core/base/fatal.h"
 #include "core/export/half.h"
+#include "core/export/parallel_work.h"
 
 namespace caelumix {
 namespace {
@@ -29,9 +30,31 @@ constexpr std::uint32_t DITHER_SALTS[3][2] = {
     {0x9635663Eu, 0xF7857F9Bu},
 };
 
+// Pixels in one band of rows that put_face hands to a thread: about a millisecond of
+// encoding, so a small face is done on the calling thread without starting any.
+constexpr std::uint64_t BAND_PIXELS = 1 << 15;
+
 bool is_rgbm(const Strip& strip) {
   return strip.format == ExportFormat::png_rgbm &&
          std::holds_alternative<std::vector<std::uint8_t>>(strip.pixels);
+}
+
+// Encodes face rows first to end - 1 into the strip buffer with encode(linear, x, y). All by
+// value, so each thread reads its own copies: byte stores may alias anything, and values read
+// through references into the calling thread's frame would be fetched again for every pixel,
+// from a cache line that thread keeps writing.
+template <typename Element, typename Encode>
+void put_rows(Element* buffer, const std::array<float, 3>* pixels, std::uint64_t side, std::uint64_t face,
+              std::uint64_t channels, std::uint64_t first, std::uint64_t end, Encode encode) {
+  for (std::uint64_t row = first; row < end; ++row) {
+    Element* at = buffer + (row * 6 + face) * side * channels;
+    const std::array<float, 3>* in = pixels + row * side;
+    for (std::uint64_t column = 0; column < side; ++column, at += channels) {
+      const auto out = encode(in[column], static_cast<std::uint32_t>(face * side + column),
+                              static_cast<std::uint32_t>(row));
+      std::copy(out.begin(), out.end(), at);
+    }
+  }
 }
 
 }  // namespace
@@ -70,26 +93,29 @@ void put_face(Strip& strip, std::uint32_t face, const FacePixels& pixels) {
   std::visit([&](auto& buffer) { check_equal(buffer.size(), row_elements * side, "the pixels' size"); },
              strip.pixels);
 
-  const bool rgbm = is_rgbm(strip);
-  std::size_t next = 0;
-  for (std::uint64_t row = 0; row < side; ++row) {
-    std::uint64_t at = row * row_elements + face * side * channels;
-    for (std::uint64_t column = 0; column < side; ++column, at += channels) {
-      const auto& rgb = pixels[next++];
-      if (auto* halves = std::get_if<std::vector<std::uint16_t>>(&strip.pixels)) {
-        for (int c = 0; c < 3; ++c) (*halves)[at + c] = half_from_f32(rgb[c]);
-        continue;
-      }
-      auto& bytes = std::get<std::vector<std::uint8_t>>(strip.pixels);
-      if (rgbm) {
-        const auto out = encode_rgbm(rgb);
-        std::copy(out.begin(), out.end(), bytes.begin() + at);
-      } else {
-        const auto x = static_cast<std::uint32_t>(face * side + column);
-        const auto out = encode_rgb8(rgb, x, static_cast<std::uint32_t>(row), strip.dither);
-        std::copy(out.begin(), out.end(), bytes.begin() + at);
-      }
-    }
+  // Rows go to the cores in bands; each pixel's encoding depends only on its value and strip
+  // position, so the strip is the same whatever the number of threads.
+  const std::uint64_t band = std::max<std::uint64_t>(1, BAND_PIXELS / side);
+  const std::uint64_t bands = (side + band - 1) / band;
+  auto put_bands = [&](auto* buffer, auto encode) {
+    run_parallel(bands, [&](std::size_t i) {
+      const std::uint64_t end = std::min(side, (i + 1) * band);
+      put_rows(buffer, pixels.data(), side, face, channels, i * band, end, encode);
+    });
+  };
+  if (auto* halves = std::get_if<std::vector<std::uint16_t>>(&strip.pixels)) {
+    put_bands(halves->data(), [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) {
+      return std::array<std::uint16_t, 3>{half_from_f32(rgb[0]), half_from_f32(rgb[1]),
+                                          half_from_f32(rgb[2])};
+    });
+  } else if (is_rgbm(strip)) {
+    put_bands(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
+              [](const std::array<float, 3>& rgb, std::uint32_t, std::uint32_t) { return encode_rgbm(rgb); });
+  } else {
+    put_bands(std::get<std::vector<std::uint8_t>>(strip.pixels).data(),
+              [dither = strip.dither](const std::array<float, 3>& rgb, std::uint32_t x, std::uint32_t y) {
+                return encode_rgb8(rgb, x, y, dither);
+              });
   }
 }
 

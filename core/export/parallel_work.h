@@ -1,6 +1,9 @@
 #pragma once
+// Work split over the cores inside one call: the threads start and end within it, so nothing
+// lives on between exports.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -10,6 +13,31 @@
 #include <vector>
 
 namespace caelumix {
+
+// Threads for count items: one a core, never more than there are items.
+inline std::size_t worker_threads(std::size_t count) {
+  return std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+}
+
+// Runs work(i) for items 0 ... count - 1 on worker threads, the calling thread among them, in
+// no set order, and returns once all are done. Each item must write only its own part of the
+// output, so the output cannot depend on the number of threads.
+template <typename Work>
+void run_parallel(std::size_t count, Work work) {
+  const std::size_t threads = worker_threads(count);
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  auto run_worker = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::jthread> helpers;
+  helpers.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run_worker);
+  run_worker();
+}  // the helpers join here
 
 // Computes items 0 ... count - 1 on worker threads and hands each result to take() on the
 // calling thread, strictly in index order. make_worker() is called once on each thread and
@@ -21,8 +49,7 @@ template <typename MakeWorker, typename Take>
 void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
   using Worker = decltype(make_worker());
   using Result = decltype(std::declval<Worker&>()(std::size_t{0}));
-  const std::size_t threads =
-      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+  const std::size_t threads = worker_threads(count);
   if (threads <= 1) {
     Worker work = make_worker();
     for (std::size_t i = 0; i < count; ++i) take(work(i));
@@ -30,7 +57,10 @@ void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
   }
   const std::size_t window = threads + 2;  // items started and not yet taken
   std::mutex mutex;
-  std::condition_variable changed;
+  // Each wakes only who can go on: a worker when the window moves, the caller when the item
+  // it waits for arrives.
+  std::condition_variable room;
+  std::condition_variable arrived;
   std::vector<std::optional<Result>> ready(count);
   std::size_t next = 0;
   std::size_t taken = 0;
@@ -41,16 +71,19 @@ void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
       std::size_t i;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return next >= count || next < taken + window; });
+        room.wait(lock, [&] { return next >= count || next < taken + window; });
         if (next >= count) return;
         i = next++;
       }
+      if (i + 1 == count) room.notify_all();  // the last item: the waiting workers can end
       Result result = work(i);
+      bool awaited;
       {
         std::lock_guard lock(mutex);
         ready[i].emplace(std::move(result));
+        awaited = i == taken;
       }
-      changed.notify_all();
+      if (awaited) arrived.notify_one();
     }
   };
   std::vector<std::jthread> workers;
@@ -61,11 +94,11 @@ void run_ordered(std::size_t count, MakeWorker make_worker, Take take) {
     std::optional<Result> result;
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return ready[i].has_value(); });
+      arrived.wait(lock, [&] { return ready[i].has_value(); });
       result.swap(ready[i]);
       ++taken;
     }
-    changed.notify_all();
+    room.notify_one();
     take(std::move(*result));
   }
 }
