@@ -76,18 +76,6 @@ std::string preset_text(const std::string& name, const std::string& low, const s
   return "cmxp 1\nname " + name + "\nlayer gradient {\n  stop 0 " + low + "\n  stop 1 " + high + "\n}\n";
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // One run of the program, with standard output and error in a log file; the run is ended
 // (by its pid) when this goes, whatever the test's outcome.
 class Program {
@@ -312,7 +300,7 @@ TEST_F(WindowProgram, CommandLineChoosesTheFirstPresetOrReportsItUnreadable) {
         << "title " << title_of(window) << ", not " << c.title << "\n" << program.report();
 
     std::vector<std::string> path_lines;
-    for (const std::string& line : lines_of(program.output())) {
+    for (const std::string& line : test::lines_of(program.output())) {
       for (const auto& a : c.arguments) {
         if (line.rfind(a, 0) == 0) path_lines.push_back(line);
       }
