@@ -130,7 +130,10 @@ class Program {
 
   // What the program wrote so far, for failure messages.
   std::string output() const { return read_text(log_); }
-  std::string report() const { return "program output:\n" + output(); }
+  std::string report() const {
+    const std::string ended = exit_code_ ? "program ended with code " + std::to_string(*exit_code_) + "; " : "";
+    return ended + "program output:\n" + output();
+  }
 
   // Polls until `condition` holds (true), the limit passes or the program exits (false).
   template <typename Rep, typename Period>
