@@ -67,13 +67,8 @@ std::pair<int, std::string> run_program(const std::string& environment) {
 // The program's own lines among the driver's chatter (Vulkan loader and Dawn warnings).
 std::vector<std::string> error_lines(const std::string& output) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < output.size()) {
-    size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    std::string line = output.substr(start, end - start);
+  for (const std::string& line : test::lines_of(output)) {
     if (line.rfind("Error: ", 0) == 0) lines.push_back(line);
-    start = end + 1;
   }
   return lines;
 }

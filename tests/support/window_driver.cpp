@@ -144,6 +144,18 @@ std::string command_output(const std::string& command_line) {
   return output;
 }
 
+std::vector<std::string> lines_of(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    lines.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 Rgb pixel_at(const DecodedPng& picture, uint32_t x, uint32_t y) {
   const size_t at = (size_t(y) * picture.width + x) * picture.channels;
   return {picture.pixels[at], picture.pixels[at + 1], picture.pixels[at + 2]};

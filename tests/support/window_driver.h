@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -59,6 +60,8 @@ class WindowScreenshot {
 
 // The standard output of a shell command (for xprop and xdotool).
 std::string command_output(const std::string& command_line);
+// A program's output split into its lines, without their line breaks.
+std::vector<std::string> lines_of(const std::string& output);
 
 // One pixel of a decoded picture.
 struct Rgb {
