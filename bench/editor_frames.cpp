@@ -172,20 +172,23 @@ int main(int argc, char** argv) {
   const Clock::time_point export_start = Clock::now();
   start_export(state);
   double longest = 0;
+  double longest_rendering = 0;  // the frames before the encoding one
   frames = 0;
   std::string longest_status;
   while (state.export_job) {
     const std::string before = state.status;
     const double t = bench.frame();
     ++frames;
+    if (before != "Encoding the strip\u2026") longest_rendering = std::max(longest_rendering, t);
     if (t > longest) {
       longest = t;
       longest_status = before;
     }
   }
-  std::printf("export %u px strip of %s: %.2f s in %d frames, longest frame %.2f s (status before it: %s)\n",
+  std::printf("export %u px strip of %s: %.2f s in %d frames, longest frame %.2f s (status before it: %s), "
+              "longest while rendering %.0f ms\n",
               face * 6, state.preset.name.c_str(), seconds_since(export_start), frames, longest,
-              longest_status.c_str());
+              longest_status.c_str(), longest_rendering * 1000);
   std::printf("  %s (%.1f MB)\n", state.status.c_str(), bench.host.saved_bytes / 1048576.0);
   ImGui::DestroyContext();
   return 0;
