@@ -38,9 +38,22 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
 }
 
+void on_character(GLFWwindow* window, unsigned int c) {
+  WindowEvents& events = events_of(window);
+  if (!events.held_releases.empty()) {
+    events.held_characters.push_back(c);
+    events.input = true;
+    return;
+  }
+  ImGui_ImplGlfw_CharCallback(window, c);
+}
+
 }  // namespace
 
-void install_key_callback(GLFWwindow* window) { glfwSetKeyCallback(window, &on_key); }
+void install_key_callback(GLFWwindow* window) {
+  glfwSetKeyCallback(window, &on_key);
+  glfwSetCharCallback(window, &on_character);
+}
 
 bool release_held_keys(GLFWwindow* window, WindowEvents& events) {
   events.pressed.clear();
@@ -48,6 +61,9 @@ bool release_held_keys(GLFWwindow* window, WindowEvents& events) {
   const std::vector<WindowEvents::Key> releases = std::move(events.held_releases);
   events.held_releases.clear();
   for (const WindowEvents::Key& k : releases) ImGui_ImplGlfw_KeyCallback(window, k.key, k.scancode, GLFW_RELEASE, k.mods);
+  const std::vector<unsigned int> characters = std::move(events.held_characters);
+  events.held_characters.clear();
+  for (unsigned int c : characters) ImGui_ImplGlfw_CharCallback(window, c);
   return true;
 }
 

@@ -23,14 +23,17 @@ struct WindowEvents {
   };
   std::vector<int> pressed;  // since the last frame began
   std::vector<Key> held_releases;
+  // Characters typed while releases are held wait with them: ImGui drops typed characters
+  // while Ctrl reads as down, and a held Ctrl release would eat the first letter after a chord.
+  std::vector<unsigned int> held_characters;
 };
 
 // Installs the callbacks on `window`, which keeps a pointer to `events` (its user pointer).
 // Call before ImGui's backend installs its callbacks.
 void install_window_callbacks(GLFWwindow* window, WindowEvents& events, bool accept_drops);
 
-// Puts our key callback in front of ImGui's backend, holding back key releases that come after
-// a press since the last frame began. Call after ImGui's backend installed its callbacks.
+// Puts our key and character callbacks in front of ImGui's backend, holding back key releases
+// that come after a press since the last frame began, and the characters typed after them. Call after ImGui's backend installed its callbacks.
 void install_key_callback(GLFWwindow* window);
 
 // Once a frame has read the keys: hands ImGui the releases held back, so that the next frame

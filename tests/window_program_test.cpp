@@ -374,5 +374,98 @@ TEST_F(WindowProgram, OpenAndExportThroughTheDialogs) {
   EXPECT_TRUE(program.running()) << program.report();
 }
 
+// Clicks at a point of the window, in its points (the program's scale is 1 under Xvfb).
+void click_at(const std::string& window, int x, int y) {
+  xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// Waits until two screenshots a moment apart agree on the preview (its picture is whole).
+test::DecodedPng settled_screenshot(Program& program, const std::string& window, const fs::path& path) {
+  test::DecodedPng last, shot;
+  int step = 0;
+  program.wait_for(kStartLimit, [&] {
+    shot = screenshot(window, path, ++step);
+    const bool same = !last.pixels.empty() && shot.pixels == last.pixels;
+    last = shot;
+    if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return same;
+  });
+  return shot;
+}
+
+// Sampled preview pixels of two screenshots that differ.
+int preview_changes(const test::DecodedPng& a, const test::DecodedPng& b) {
+  int changed = 0;
+  for (int j = 0; j <= 16; ++j) {
+    for (int i = 0; i <= 16; ++i) {
+      const uint32_t x = uint32_t(320 + (1440 - 260 - 30 - 320) * i / 16), y = uint32_t(100 + (880 - 210) * j / 16);
+      const test::Rgb p = test::pixel_at(a, x, y), q = test::pixel_at(b, x, y);
+      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 6) ++changed;
+    }
+  }
+  return changed;
+}
+
+// As a user: drag the sun of Archipelago across the sky and see the preview change, start from
+// a built-in preset through File > New from preset, then type in the source view and see the
+// title follow. The points are where the editor lays these out in its default 1440 x 880
+// window.
+TEST_F(WindowProgram, EditsInThePanelsMenusAndSourceReachThePreviewAndTitle) {
+  Program program({}, "editing.log");
+  ASSERT_TRUE(program.started());
+  const std::string window = program.wait_for_window("^Caelumix 0\\.6\\.3 - Archipelago$", kStartLimit);
+  ASSERT_NE(window, "") << program.report();
+  const fs::path folder = test::make_temp_folder("editing");
+
+  click_at(window, 60, 604);  // the layer row "2. Sun"
+  const test::DecodedPng before = settled_screenshot(program, window, folder / "before.png");
+  // Its "Toward" yaw: a drag of 80 points to the right turns it by 40 degrees.
+  xdotool("mousemove --window " + window + " 82 801");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("mousedown 1");
+  for (int dx = 10; dx <= 80; dx += 10) {
+    xdotool("mousemove --window " + window + " " + std::to_string(82 + dx) + " 801");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  xdotool("mouseup 1");
+  const test::DecodedPng after = settled_screenshot(program, window, folder / "after.png");
+  keep_screenshot(folder / "after.png", "sun-dragged.png");
+  EXPECT_GT(preview_changes(before, after), 10) << "the preview did not follow the sun\n" << program.report();
+
+  // File > New from preset > Landscape > Red Canyon, moving along the open menus.
+  click_at(window, 20, 11);
+  for (const auto& [x, y] : {std::pair{60, 35}, {200, 36}, {215, 70}, {300, 70}}) {
+    xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  click_at(window, 315, 70);
+  EXPECT_TRUE(program.wait_for(kDialogLimit, [&] { return title_of(window) == "Caelumix 0.6.3 - Red Canyon"; }))
+      << title_of(window) << "\n" << program.report();
+
+  // A name line typed at the end of the source text renames the preset (once the new preset's
+  // first picture, which may build its sky pipeline, is in).
+  settled_screenshot(program, window, folder / "red-canyon.png");
+  click_at(window, 1260, 300);
+  xdotool("key ctrl+End");
+  xdotool("type --delay 40 " + quoted("name Typed Sky"));
+  const bool renamed = program.wait_for(kDialogLimit, [&] { return title_of(window) == "Caelumix 0.6.3 - Typed Sky"; });
+  if (!renamed) {
+    screenshot(window, folder / "typed.png", 1);
+    keep_screenshot(folder / "typed.png", "typed.png");
+  }
+  EXPECT_TRUE(renamed) << title_of(window) << "\n" << program.report();
+
+  // The smallest window still draws.
+  xdotool("windowsize " + window + " 900 560");
+  const test::DecodedPng small = settled_screenshot(program, window, folder / "small.png");
+  keep_screenshot(folder / "small.png", "minimum-size.png");
+  EXPECT_EQ(small.width, 900u);
+  EXPECT_EQ(small.height, 560u);
+  EXPECT_TRUE(program.running()) << program.report();
+}
+
 }  // namespace
 }  // namespace caelumix
