@@ -187,6 +187,13 @@ void show_preview(EditorState& state, Frame& frame) {
 
   list->PushClipRect(area_min, area_max, true);
   draw_overlay(list, rect_min, rect_max, state.camera, state.preview_mode);
+  if (progress.building && !progress.has_picture) {
+    // The first picture takes a while on a GPU that is a CPU (and its sky pipeline may build).
+    const char* text = "Drawing the sky\u2026";
+    const ImVec2 size = ImGui::CalcTextSize(text);
+    list->AddText(ImVec2((rect_min.x + rect_max.x - size.x) / 2, (rect_min.y + rect_max.y - size.y) / 2),
+                  ImGui::GetColorU32(gui_colours().weak), text);
+  }
   list->PopClipRect();
 }
 
@@ -198,7 +205,10 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
   PreviewTarget& target = it->second;
   if (keep_picture) return {};
   render_preview(*preview->renderer, context.encoder, target, *preset, camera, mode, width, height, samples, march);
-  if (progress) progress->building = building(target);
+  if (progress) {
+    progress->building = building(target);
+    progress->has_picture = target.drawn.has_value();
+  }
   bind_blit(preview->blit, context.device, target);
   return {};
 }

@@ -29,6 +29,7 @@ struct PreviewResources {
 // asks for the next frame.
 struct PreviewProgress {
   bool building = false;
+  bool has_picture = false;  // the target shows a picture (of any inputs) already
   // What the widget asked for last: a new picture is asked for in one frame and built in the
   // following ones, which must come whether or not input does.
   std::shared_ptr<const Preset> preset;
