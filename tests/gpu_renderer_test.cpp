@@ -169,16 +169,17 @@ TEST(Face, BandsGivenAFewAFrameGiveTheSamePixels) {
   CAELUMIX_REQUIRE_GPU();
   const Preset p = busy_preset();
   const FacePixels whole = ready_pixels(render_face_and_wait(p, 2, 100, 2, 1), 100);
-  // The smallest budget still submits one band a call: 100 rows of 8-row bands (march 64 makes
-  // them that small; it changes nothing of these layers) take 13 calls, and the face is not
-  // ready while bands remain.
+  // The smallest budget still submits one band a call (march 64 makes them small; it changes
+  // nothing of these layers), and the face is not ready while bands remain.
   FaceReadback readback = start_face(test::shared_renderer(), p, 2, 100, 2, 64);
   int calls = 0;
   while (!continue_face(test::shared_renderer(), readback, std::chrono::nanoseconds(1))) {
     ++calls;
     EXPECT_EQ(poll_face(readback, test::shared_gpu()).status, FacePoll::Status::waiting);
   }
-  EXPECT_EQ(calls + 1, 13);
+  // 8 rows of 100 columns at samples 2 and march 64 hold 204800 units of work, so each band is
+  // cut into tiles of 32 columns: four tiles a band, 13 bands.
+  EXPECT_EQ(calls + 1, 13 * 4);
   const FacePixels spread = ready_pixels(test::wait_for_face(readback, test::shared_gpu()), 100);
   EXPECT_TRUE(whole == spread) << "bands given a few a frame moved or lost pixels";
   // Once everything is in, there is nothing more to submit.

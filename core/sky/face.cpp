@@ -67,8 +67,10 @@ struct FaceBands {
   uint32_t layer_count = 0;
   uint32_t samples = 1;
   uint32_t march = 1;
-  uint32_t rows = 8;      // a band's rows
-  uint32_t next_row = 0;  // the first row not yet submitted
+  uint32_t rows = 8;         // a band's rows
+  uint32_t columns = 0;      // a band's columns: the face's side, or less for a heavy face
+  uint32_t next_row = 0;     // the first row not yet submitted
+  uint32_t next_column = 0;  // within it, the first column not yet submitted
 };
 
 namespace {
@@ -76,8 +78,9 @@ namespace {
 // Records one band's pass into `encoder`.
 void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side, const wgpu::CommandEncoder& encoder) {
   const uint32_t row = bands.next_row;
+  const uint32_t column = bands.next_column;
   GpuParams params = bands.base;
-  params.view = {0, 0, 2.0f / static_cast<float>(side), 0};
+  params.view = {0, 0, 2.0f / static_cast<float>(side), static_cast<float>(column)};
   params.info = {bands.layer_count, bands.face, side, side};
   params.extra = {bands.samples, MODE_EXPORT_FACE, row, bands.base.extra.w};
   const auto mf = static_cast<float>(bands.march);
@@ -91,13 +94,15 @@ void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
   wgpuComputePassEncoderSetPipeline(pass.get(), bands.pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
-  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (side + 7) / 8, (std::min(side - row, bands.rows) + 7) / 8, 1);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (std::min(side - column, bands.columns) + 7) / 8,
+                                           (std::min(side - row, bands.rows) + 7) / 8, 1);
   wgpuComputePassEncoderEnd(pass.get());
 }
 
 // Makes the face's buffers and texture and the readback buffer; nothing is submitted.
 FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
-                          uint32_t samples, uint32_t march, uint32_t rows, std::optional<KindSet> kinds) {
+                          uint32_t samples, uint32_t march, uint32_t rows, uint32_t columns,
+                          std::optional<KindSet> kinds) {
   FaceReadback readback;
   readback.side = side;
   if (side == 0 || side > MAX_SIDE) {
@@ -113,6 +118,7 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
   bands->samples = std::max(samples, 1u);
   bands->march = march == 0 ? 1 : std::min(march, 64u);
   bands->rows = std::max(round_up8(rows), 8u);
+  bands->columns = std::max(round_up8(columns), 8u);
   bands->face = face;
   const PackedLayers layers = pack(preset);
   bands->layer_count = layers.count;
@@ -151,7 +157,7 @@ FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_
 
 FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                                   uint32_t samples, uint32_t march, uint32_t rows, std::optional<KindSet> kinds) {
-  FaceReadback readback = prepare_face(renderer, preset, face, side, samples, march, rows, kinds);
+  FaceReadback readback = prepare_face(renderer, preset, face, side, samples, march, rows, side, kinds);
   continue_face(renderer, readback, std::chrono::nanoseconds::max());
   return readback;
 }
@@ -160,7 +166,12 @@ FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t
                         uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
   const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
-  return prepare_face(renderer, preset, face, side, s, m, rows_for_work(FRAME_BAND_WORK, side, s, m), std::nullopt);
+  const uint32_t rows = rows_for_work(FRAME_BAND_WORK, side, s, m);
+  // Where even the fewest rows hold more work than a band may, the band is cut into tiles.
+  const uint64_t tile_work = uint64_t{rows} * s * s * m;
+  const uint32_t columns = static_cast<uint32_t>(
+      std::clamp<uint64_t>(FRAME_BAND_WORK / tile_work / 8 * 8, 8, std::max(round_up8(side), 8u)));
+  return prepare_face(renderer, preset, face, side, s, m, rows, columns, std::nullopt);
 }
 
 bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono::nanoseconds budget) {
@@ -183,7 +194,11 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
     ErrorScope scope(renderer.device);
     const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "");
     record_band(renderer, bands, side, encoder);
-    bands.next_row += bands.rows;
+    bands.next_column += bands.columns;
+    if (bands.next_column >= side) {
+      bands.next_column = 0;
+      bands.next_row += bands.rows;
+    }
     if (bands.next_row >= side) {
       wgpu::copy_texture_to_buffer(encoder, bands.texture, readback.buffer, side, side, readback.row_bytes);
     }

@@ -30,7 +30,7 @@ struct GpuParams {
   Vec4f forward;    // preview camera
   Vec4f right;
   Vec4f up;
-  Vec4f view;       // x tan(fov/2), y aspect, z pixel size in radians
+  Vec4f view;       // x tan(fov/2), y aspect, z pixel size in radians, w a band's first column
   Vec4u info;       // x layers, y face, z width, w height
   Vec4u extra;      // x samples a side, y mode, z band's first row, w terrain index (1-based, 0 none)
   Vec4f sun_dir;

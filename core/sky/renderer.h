@@ -139,8 +139,9 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
 
 // A face whose bands are submitted a few at a time by continue_face, so that no frame carries
 // the whole face on a GPU that runs its work inside the submission (a CPU rasteriser). Bands
-// are smaller than render_face's: rows x side x samples^2 x march stays at or below 65536
-// (at least 8 rows). The pixels are the same as render_face's.
+// are smaller than render_face's: rows x columns x samples^2 x march stays at or below 65536,
+// in at least 8 rows; where 8 whole rows hold more, a band is a tile of at least 8 columns.
+// The pixels are the same as render_face's.
 FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                         uint32_t samples, uint32_t march);
 

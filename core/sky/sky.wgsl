@@ -25,7 +25,8 @@ struct Params {
   forward: vec4f,  // 48: camera view only
   right: vec4f,    // 64
   up: vec4f,       // 80
-  view: vec4f,     // 96: x tan(fov / 2), y width / height, z a pixel's size in radians
+  view: vec4f,     // 96: x tan(fov / 2), y width / height, z a pixel's size in radians,
+                   //     w the first column of a band (export faces drawn in tiles)
   info: vec4u,     // 112: x layers to draw, y the face (mode 2), z width, w height
   extra: vec4u,    // 128: x samples a side, y mode, z band's first row, w terrain layer, 1-based
   sun_dir: vec4f,  // 144
@@ -1352,7 +1353,7 @@ fn sample_dir(px: f32, py: f32, w: f32, h: f32) -> vec3f {
 fn render_main(@builtin(global_invocation_id) gid: vec3u) {
   let w = p.info.z;
   let h = p.info.w;
-  let x = gid.x;
+  let x = gid.x + u32(p.view.w);
   let y = gid.y + p.extra.z;
   if (x >= w || y >= h) {
     return;
