@@ -22,7 +22,8 @@ constexpr double kLargestU32 = 4294967295.0;
 constexpr float kTrackWidth = 80;
 constexpr float kMinBoxWidth = 40;
 
-struct NumberSpec {
+// What a number box holds its value to and how it shows it.
+struct NumberRules {
   double min;
   double max;
   double speed;
@@ -51,25 +52,25 @@ double round_to(double value, std::optional<int> decimals) {
   return std::round(value * scale) / scale;
 }
 
-std::string shown_text(double value, const NumberSpec& spec) {
-  std::string text(spec.prefix);
-  text += number_text(value, spec.whole, spec.shown_decimals);
-  text += spec.suffix;
+std::string shown_text(double value, const NumberRules& rules) {
+  std::string text(rules.prefix);
+  text += number_text(value, rules.whole, rules.shown_decimals);
+  text += rules.suffix;
   return text;
 }
 
 float text_width(const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; }
 
-float box_width(double value, const NumberSpec& spec) {
-  float width = std::max(kMinBoxWidth - GImGui->Style.FramePadding.x * 2, text_width(shown_text(value, spec)));
+float box_width(double value, const NumberRules& rules) {
+  float width = std::max(kMinBoxWidth - GImGui->Style.FramePadding.x * 2, text_width(shown_text(value, rules)));
   // Room for the range's ends, so the box keeps its width while the value changes.
-  for (double end : {spec.min, spec.max})
-    if (std::isfinite(end)) width = std::max(width, text_width(shown_text(end, spec)));
+  for (double end : {rules.min, rules.max})
+    if (std::isfinite(end)) width = std::max(width, text_width(shown_text(end, rules)));
   return width + GImGui->Style.FramePadding.x * 2;
 }
 
 // The value typed into the box; `value` keeps its value when the text does not read.
-bool apply_typed(const char* typed, ImGuiID id, double& value, const NumberSpec& spec) {
+bool apply_typed(const char* typed, ImGuiID id, double& value, const NumberRules& rules) {
   ImGuiContext& g = *GImGui;
   const ContextState& s = state();
   // Escape puts the first text back: that means the value as it was, even out of range.
@@ -79,20 +80,20 @@ bool apply_typed(const char* typed, ImGuiID id, double& value, const NumberSpec&
     value = s.number_start;
     return true;
   }
-  const std::optional<double> read = parse_number_text(typed, spec.prefix, spec.suffix);
+  const std::optional<double> read = parse_number_text(typed, rules.prefix, rules.suffix);
   if (!read) return false;
-  const double next = as_stored(clamp_to(*read, spec.min, spec.max), spec.whole);
+  const double next = as_stored(clamp_to(*read, rules.min, rules.max), rules.whole);
   if (next == value) return false;
   value = next;
   return true;
 }
 
-// The box over `bb`: sideways drags change the value by spec.speed a point of travel from
+// The box over `bb`: sideways drags change the value by rules.speed a point of travel from
 // where the press began; a double-click, Ctrl+click or Tab turns it into a text field.
 // `id_source` is hidden ("##..."): the text field of ImGui that typing uses takes its id from
 // it and would otherwise show it as a label.
 bool number_box(std::string_view label, const std::string& id_source, const ImRect& bb,
-                double& value, const NumberSpec& spec) {
+                double& value, const NumberRules& rules) {
   ImGuiContext& g = *GImGui;
   ImGuiWindow* window = g.CurrentWindow;
   const ImGuiStyle& style = g.Style;
@@ -120,21 +121,21 @@ bool number_box(std::string_view label, const std::string& id_source, const ImRe
   bool changed = false;
   if (typing) {
     char buffer[96];
-    const std::string editable = number_text(value, spec.whole, std::nullopt);
+    const std::string editable = number_text(value, rules.whole, std::nullopt);
     std::snprintf(buffer, sizeof buffer, "%s", editable.c_str());
     const ImGuiInputTextFlags flags =
         ImGuiInputTextFlags_AutoSelectAll | static_cast<int>(ImGuiInputTextFlags_NoMarkEdited) |
-        (spec.whole ? ImGuiInputTextFlags_CharsDecimal : ImGuiInputTextFlags_CharsScientific);
+        (rules.whole ? ImGuiInputTextFlags_CharsDecimal : ImGuiInputTextFlags_CharsScientific);
     if (ImGui::TempInputText(bb, id, id_source.c_str(), buffer, sizeof buffer, flags))
-      changed = apply_typed(buffer, id, value, spec);
+      changed = apply_typed(buffer, id, value, rules);
   } else {
     if (g.ActiveId == id && s.number_id == id) {
       if (!g.IO.MouseDown[0]) {
         ImGui::ClearActiveID();
       } else if (ImGui::IsMouseDragPastThreshold(0, g.IO.MouseDragThreshold * 0.5f)) {
         const double travel = g.IO.MousePos.x - g.IO.MouseClickedPos[0].x;
-        const double dragged = round_to(s.number_start + travel * spec.speed, spec.drag_decimals);
-        const double next = as_stored(clamp_to(dragged, spec.min, spec.max), spec.whole);
+        const double dragged = round_to(s.number_start + travel * rules.speed, rules.drag_decimals);
+        const double next = as_stored(clamp_to(dragged, rules.min, rules.max), rules.whole);
         if (next != value && !(std::isnan(next) && std::isnan(value))) {
           value = next;
           changed = true;
@@ -148,7 +149,7 @@ bool number_box(std::string_view label, const std::string& id_source, const ImRe
     ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
   }
   if (changed) ImGui::MarkItemEdited(id);
-  const std::string shown = shown_text(value, spec);
+  const std::string shown = shown_text(value, rules);
   if (!typing)
     ImGui::RenderTextClipped(bb.Min, bb.Max, shown.c_str(), nullptr, nullptr, ImVec2(0.5f, 0.5f));
   log_item({ItemKind::drag, id_text_of(label), id, bb, std::nullopt, shown});
@@ -160,12 +161,12 @@ bool drag_impl(std::string_view label, T& value, const DragOptions& options) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   if (window->SkipItems) return false;
   constexpr bool whole = std::is_integral_v<T>;
-  const NumberSpec spec{options.min, options.max, options.speed, whole, options.prefix,
+  const NumberRules rules{options.min, options.max, options.speed, whole, options.prefix,
                         options.suffix, options.decimals, whole ? std::optional<int>(0) : options.decimals};
   double working = static_cast<double>(value);
-  const ImRect bb = place(ImVec2(box_width(working, spec), frame_height()));
+  const ImRect bb = place(ImVec2(box_width(working, rules), frame_height()));
   const std::string id_source = label.starts_with("##") ? std::string(label) : "##" + std::string(label);
-  if (!number_box(label, id_source, bb, working, spec)) return false;
+  if (!number_box(label, id_source, bb, working, rules)) return false;
   value = static_cast<T>(working);
   return true;
 }
@@ -207,10 +208,10 @@ bool slider_impl(std::string_view label, T& value, T min, T max, const SliderOpt
   if (options.logarithmic && min > 0)
     speed = std::max<double>(std::fabs(static_cast<double>(value)), min) *
             std::log(static_cast<double>(max) / min) / kTrackWidth;
-  const NumberSpec spec{static_cast<double>(min), static_cast<double>(max), speed, whole, {},
+  const NumberRules rules{static_cast<double>(min), static_cast<double>(max), speed, whole, {},
                         options.suffix, std::nullopt, decimals};
   const float height = frame_height();
-  const float box = box_width(static_cast<double>(value), spec);
+  const float box = box_width(static_cast<double>(value), rules);
   const ImVec2 text_size = ImGui::CalcTextSize(options.text.data(), options.text.data() + options.text.size());
   float width = kTrackWidth + style.ItemInnerSpacing.x + box;
   if (!options.text.empty()) width += style.ItemInnerSpacing.x + text_size.x;
@@ -243,13 +244,13 @@ bool slider_impl(std::string_view label, T& value, T min, T max, const SliderOpt
     }
     draw_track(track, grab, g.ActiveId == track_id, hovered);
     log_item({ItemKind::slider, id_text_of(label), track_id, track, std::nullopt,
-              shown_text(static_cast<double>(value), spec)});
+              shown_text(static_cast<double>(value), rules)});
   }
   const ImRect box_rect(ImVec2(track.Max.x + style.ItemInnerSpacing.x, all.Min.y),
                         ImVec2(track.Max.x + style.ItemInnerSpacing.x + box, all.Max.y));
   window->DC.CursorPos = box_rect.Min;
   double working = static_cast<double>(value);
-  if (number_box(label, "##value", box_rect, working, spec)) {
+  if (number_box(label, "##value", box_rect, working, rules)) {
     value = static_cast<T>(working);
     changed = true;
   }
