@@ -1,5 +1,6 @@
 #include "ui/editor_state.h"
 
+#include "core/base/paths.h"
 #include "core/base/utf8.h"
 #include "core/base/version.h"
 #include "core/preset/cmxp.h"
@@ -37,7 +38,8 @@ void open_dropped_files(EditorState& state, const std::vector<DroppedFile>& drop
     if (!content && file.path) content = host.read_file(*file.path).bytes;
     std::string name = file.name;
     if (file.path) {
-      const std::string component = final_component(file.path->string());
+      const std::string path = file.path->string();
+      const std::string_view component = final_component(path);
       if (!component.empty()) name = lossy_utf8(component);
     }
     if (!content) {

@@ -1,5 +1,6 @@
 #include "ui/files.h"
 
+#include "core/base/paths.h"
 #include "core/base/utf8.h"
 #include "core/preset/cmxp.h"
 #include "ui/editor_state.h"
@@ -9,15 +10,6 @@
 #include <variant>
 
 namespace caelumix {
-std::string final_component(const std::string& path) {
-  std::string_view p(path);
-  while (!p.empty() && p.back() == '/') p.remove_suffix(1);
-  const std::size_t slash = p.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? p : p.substr(slash + 1);
-  if (name == "." || name == "..") return {};
-  return std::string(name);
-}
-
 void open_file(EditorState& state, const std::string& name, std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!is_utf8(text)) {
@@ -55,7 +47,7 @@ void save_preset(EditorState& state, Host& host) {
     return;
   }
   state.status = "Saved " + outcome->text + ".";
-  const std::string name = final_component(outcome->text);
+  const std::string_view name = final_component(outcome->text);
   state.file_name = name.empty() ? suggested : lossy_utf8(name);
 }
 

@@ -19,7 +19,5 @@ void open_file(EditorState& state, const std::string& name, std::span<const std:
 void adopt_preset(EditorState& state, Preset preset, std::optional<std::string> file_name);
 void save_preset(EditorState& state, Host& host);
 
-// The final component of a path written as text ("a/b/sky.cmxp" gives "sky.cmxp"), or empty.
-std::string final_component(const std::string& path);
 
 }  // namespace caelumix
