@@ -16,10 +16,15 @@ namespace {
 constexpr uint32_t PALETTE_ENTRIES = 256;  // the most a crunch palette holds
 
 // The key's fields compared in place, so that an idle frame copies no preset.
+bool same_key(const PreviewKey& key, const Preset& preset, const PreviewCamera& camera, uint32_t samples,
+              PreviewMode mode, uint32_t march) {
+  return std::tie(key.camera, key.samples, key.mode, key.march, key.preset) ==
+         std::tie(camera, samples, mode, march, preset);
+}
+
 bool holds(const std::optional<PreviewKey>& drawn, const Preset& preset, const PreviewCamera& camera,
            uint32_t samples, PreviewMode mode, uint32_t march) {
-  return drawn && std::tie(drawn->camera, drawn->samples, drawn->mode, drawn->march, drawn->preset) ==
-                      std::tie(camera, samples, mode, march, preset);
+  return drawn && same_key(*drawn, preset, camera, samples, mode, march);
 }
 
 void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t width, uint32_t height) {
@@ -99,12 +104,6 @@ uint64_t picture_work(uint32_t w, uint32_t h, uint32_t samples, uint32_t march) 
   const uint64_t s = std::max(samples, 1u);
   const uint64_t m = march == 0 ? 1 : std::min(march, 64u);
   return uint64_t{w} * h * s * s * m;
-}
-
-bool same_key(const PreviewKey& key, const Preset& preset, const PreviewCamera& camera, uint32_t samples,
-              PreviewMode mode, uint32_t march) {
-  return std::tie(key.camera, key.samples, key.mode, key.march, key.preset) ==
-         std::tie(camera, samples, mode, march, preset);
 }
 
 PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, uint32_t h, const PreviewPacing& pacing) {
