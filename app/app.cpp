@@ -39,17 +39,19 @@ GpuResult<std::unique_ptr<ShellApp>> create_app(const CreationContext& context,
   if (!state) return Result::failure(no_gpu_message(context.gpu_error));
   std::call_once(shared_queue->once, [&] { shared_queue->queue = state->gpu.queue; });
 
-  std::shared_ptr<Renderer> renderer;
+  // The sky is drawn on a GPU device and thread of its own, so that neither a pipeline build nor
+  // a heavy picture holds the window.
+  auto sky = std::make_shared<SkyWorker>();
   {
     std::unique_lock lock(state->painter->lock);
-    renderer = install_preview(state->gpu.device, state->gpu.queue, state->surface_format,
-                               state->surface_encodes_srgb, state->painter->resources);
+    install_preview(state->gpu.device, state->surface_format, state->surface_encodes_srgb, sky,
+                    state->painter->resources);
   }
   auto host = std::make_unique<DesktopHost>(std::make_unique<GtkDialogs>());
   if (open_path) {
     if (const auto error = host->load_path(*open_path)) report_unreadable(*open_path, *error);
   }
-  EditorState editor(std::move(renderer), &state->gpu);
+  EditorState editor(std::move(sky));
   return std::unique_ptr<ShellApp>(std::make_unique<App>(std::move(editor), std::move(host)));
 }
 

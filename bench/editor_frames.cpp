@@ -1,17 +1,20 @@
 // The editor's frames on this machine's GPU, without a window: the whole per-frame update with
 // the preview's paint callback prepared and submitted as the shell does it, timed from the start
-// of the update to the GPU having finished the frame's work.
-//   bench_editor_frames [export face size]   (default 1024)
-// Prints: the first frame and the first full-quality preview picture of Archipelago at the
-// default window size (which builds the sky pipeline at its first dispatch); idle frames; the
-// redraw after an edit at interaction quality (a button held) and at full quality; an export of
-// the strip end to end (render, encode, the bytes handed to the host) with its longest frame.
+// of the update to the GPU having finished the frame's work, and paced at 60 frames a second as
+// the shell draws them while the sky worker draws on its own thread.
+//   bench_editor_frames [export face size] [preset]   (defaults 1024, Archipelago)
+// Prints: the worker's start, the first frame and the first full-quality preview picture at the
+// default window size (which builds the sky pipeline of its kinds); idle frames; the pictures
+// after an edit at interaction quality (a button held) and at full quality; an export of the
+// strip end to end (render, encode, the bytes handed to the host); each with its longest frame.
+// MESA_SHADER_CACHE_DISABLE=true measures a fresh machine.
 #include "core/preset/cmxp.h"
 #include "core/sky/renderer.h"
 #include "shell/frame.h"
 #include "shell/gui_style.h"
 #include "ui/editor_state.h"
 #include "ui/export_job.h"
+#include "ui/files.h"
 #include "ui/host.h"
 #include "ui/preview_widget.h"
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace caelumix;
@@ -71,9 +75,14 @@ struct Bench {
   CallbackResources& resources;
   BenchHost host;
 
-  // One frame as the shell runs it; its seconds until the GPU is done with it.
+  Clock::time_point next_frame = Clock::now();
+
+  // One frame as the shell runs it, no sooner than a 60th of a second after the last; its
+  // seconds until the GPU is done with it.
   double frame(bool button_held = false) {
+    std::this_thread::sleep_until(next_frame);
     const Clock::time_point start = Clock::now();
+    next_frame = start + std::chrono::microseconds(16667);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1440, 880);
     io.DeltaTime = 1.0f / 60;
@@ -97,12 +106,28 @@ struct Bench {
     gpu.poll_until([&] { return done; }, std::chrono::minutes(5));
     return seconds_since(start);
   }
+
+  const PreviewScreen* screen() const {
+    const auto& screens = resources.get<PreviewResources>()->screens;
+    return screens.empty() ? nullptr : &screens.begin()->second;
+  }
+  // Frames until the screen shows what it asked for; their longest, and how many.
+  std::pair<double, int> frames_until_shown(bool button_held) {
+    double longest = 0;
+    int frames = 0;
+    do {
+      longest = std::max(longest, frame(button_held));
+      ++frames;
+    } while ((!screen() || !screen()->asked || screen()->shown != screen()->asked) && frames < 100000);
+    return {longest, frames};
+  }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::uint32_t face = argc > 1 ? static_cast<std::uint32_t>(std::atoi(argv[1])) : 1024;
+  const std::string preset_name = argc > 2 ? argv[2] : "Archipelago";
   const Clock::time_point start = Clock::now();
   GpuResult<GpuContext> made = create_headless_gpu();
   if (!made) {
@@ -119,66 +144,48 @@ int main(int argc, char** argv) {
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
 
   CallbackResources resources;
-  PreviewResources preview;
-  preview.renderer = create_renderer(gpu.device, gpu.queue);
-  preview.blit = create_blit(gpu.device, WGPUTextureFormat_RGBA8Unorm);
-  std::shared_ptr<Renderer> renderer = preview.renderer;
-  resources.insert(std::move(preview));
-  const double made_renderer = seconds_since(start);
-  EditorState state(renderer, &gpu);
-  Bench bench{gpu, state, resources, {}};
-
-  const double first = bench.frame();
-  // The panels measure themselves in the first frames; the preview draws once they settle.
-  const auto picture_drawn = [&] {
-    for (const auto& [id, target] : resources.get<PreviewResources>()->targets) {
-      if (target.drawn) return true;
-    }
-    return false;
-  };
-  double until_picture = first;
-  double longest_start = first;
-  int frames = 1;
-  while (!picture_drawn() && frames < 10000) {
-    const double t = bench.frame();
-    until_picture += t;
-    longest_start = std::max(longest_start, t);
-    ++frames;
+  auto sky = std::make_shared<SkyWorker>();
+  install_preview(gpu.device, WGPUTextureFormat_RGBA8Unorm, false, sky, resources);
+  EditorState state(sky);
+  for (const Preset& preset : state.presets) {
+    if (preset.name == preset_name) adopt_preset(state, preset, std::nullopt);
   }
-  std::printf("start: device and renderer %.2f s; first frame %.3f s; first full-quality preview picture "
-              "%.2f s later (frame %d, longest frame %.0f ms: the first dispatch builds the pipeline)\n",
-              made_renderer, first, until_picture, frames, longest_start * 1000);
+  Bench bench{gpu, state, resources, {}};
+  const Clock::time_point worker_start = Clock::now();
+
+  const Clock::time_point first_start = Clock::now();
+  const double first = bench.frame();
+  const auto [longest_start, frames] = bench.frames_until_shown(false);
+  std::printf("%s, start: window device %.2f s; first frame %.1f ms; first full-quality preview picture "
+              "%.2f s after it (%d frames, longest %.1f ms)\n",
+              state.preset.name.c_str(), std::chrono::duration<double>(worker_start - start).count(), first * 1000,
+              seconds_since(first_start), frames, longest_start * 1000);
   double idle = 0;
   for (int i = 0; i < 20; ++i) idle = std::max(idle, bench.frame());
-  std::printf("idle frame: longest of 20 %.3f ms\n", idle * 1000);
+  std::printf("idle frame: longest of 20 %.2f ms\n", idle * 1000);
 
   // An edit while a button is held: the interaction-quality picture; then the release.
+  const Clock::time_point edit_start = Clock::now();
   state.preset.layers[0].opacity = 0.9f;
-  const double interaction = bench.frame(true);
-  // The full-quality picture comes over several frames; the window shows the last one meanwhile.
+  const auto [longest_edit, edit_frames] = bench.frames_until_shown(true);
+  std::printf("after an edit: the interaction-quality picture shown %.0f ms later (%d frames, longest %.1f ms)\n",
+              seconds_since(edit_start) * 1000, edit_frames, longest_edit * 1000);
   const Clock::time_point release_start = Clock::now();
-  double longest_full = bench.frame(false);
-  int full_frames = 1;
-  // (the first frames after the release may only settle the layout)
-  while ((state.preview_progress->building || full_frames < 4) && full_frames < 10000) {
-    longest_full = std::max(longest_full, bench.frame(false));
-    ++full_frames;
-  }
-  std::printf("after an edit: interaction quality %.0f ms (one frame); full quality %.2f s in %d frames, "
-              "longest %.0f ms\n",
-              interaction * 1000, seconds_since(release_start), full_frames, longest_full * 1000);
+  const auto [longest_full, full_frames] = bench.frames_until_shown(false);
+  std::printf("after the release: the full-quality picture shown %.2f s later (%d frames, longest %.1f ms)\n",
+              seconds_since(release_start), full_frames, longest_full * 1000);
 
   state.settings.face_size = face;
   const Clock::time_point export_start = Clock::now();
   start_export(state);
   double longest = 0;
   double longest_rendering = 0;  // the frames before the encoding one
-  frames = 0;
+  int export_frames = 0;
   std::string longest_status;
   while (state.export_job) {
     const std::string before = state.status;
     const double t = bench.frame();
-    ++frames;
+    ++export_frames;
     if (before != "Encoding the strip\u2026") longest_rendering = std::max(longest_rendering, t);
     if (t > longest) {
       longest = t;
@@ -187,7 +194,7 @@ int main(int argc, char** argv) {
   }
   std::printf("export %u px strip of %s: %.2f s in %d frames, longest frame %.2f s (status before it: %s), "
               "longest while rendering %.0f ms\n",
-              face * 6, state.preset.name.c_str(), seconds_since(export_start), frames, longest,
+              face * 6, state.preset.name.c_str(), seconds_since(export_start), export_frames, longest,
               longest_status.c_str(), longest_rendering * 1000);
   std::printf("  %s (%.1f MB)\n", state.status.c_str(), bench.host.saved_bytes / 1048576.0);
   ImGui::DestroyContext();

@@ -81,7 +81,7 @@ double time_frames(const std::function<void()>& body, std::string& text, Mode mo
 }
 
 std::string largest_preset_text() {
-  Preset preset = EditorState(nullptr, nullptr).preset;
+  Preset preset = EditorState(nullptr).preset;
   const std::vector<Layer> layers = preset.layers;
   preset.layers.clear();
   for (std::size_t i = 0; preset.layers.size() < 32; ++i) preset.layers.push_back(layers[i % layers.size()]);
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const char* name;
     std::string text;
   };
-  const std::vector<Text> texts{{"Archipelago", write_preset(EditorState(nullptr, nullptr).preset)},
+  const std::vector<Text> texts{{"Archipelago", write_preset(EditorState(nullptr).preset)},
                                 {"32 layers", largest_preset_text()},
                                 {"1 MB", megabyte_text()}};
   const auto logged_editor = [](const ItemLog& log) {
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   std::printf("%-12s %9s %-8s %10s %10s %10s\n", "text", "bytes", "mode", "panel us", "editor us", "ImGui us");
   for (const Text& t : texts) {
     for (Mode mode : {Mode::idle, Mode::focused, Mode::typing}) {
-      EditorState state(nullptr, nullptr);
+      EditorState state(nullptr);
       state.source = t.text;
       const double panel = time_frames([&] { source_panel(state); }, state.source, mode, frames, logged_editor);
       std::string alone = t.text;

@@ -69,7 +69,7 @@ class SourceViewTest : public ::testing::Test {
   bool shown(std::string_view text) const { return gui.log().find_text(text) != nullptr; }
 
   test::HeadlessGui gui;
-  EditorState state{nullptr, nullptr};
+  EditorState state{nullptr};
   test::RecordingHost host;
   // A change of the preset made in this frame's panels, before the sync step sees it.
   std::function<void(EditorState&)> panel_edit;

@@ -36,7 +36,7 @@ class EditorTest : public ::testing::Test {
   }
 
   test::HeadlessGui gui;
-  EditorState state{nullptr, nullptr};
+  EditorState state{nullptr};
   test::RecordingHost host;
   test::HeadlessGui::Ui ui = [this] { state.update(gui.shell(), host); };
 };

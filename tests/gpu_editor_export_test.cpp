@@ -19,8 +19,10 @@
 #include <GLFW/glfw3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace caelumix {
@@ -50,13 +52,18 @@ class EditorExport : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::have_gpu()) GTEST_SKIP();  // have_gpu already failed the test
-    state.emplace(test::shared_renderer_handle(), &test::shared_gpu());
+    // One worker for the whole program: each brings up a device and builds its pipelines.
+    static const auto sky = std::make_shared<SkyWorker>();
+    state.emplace(sky);
   }
 
-  // Frames until the job is gone; the statuses at the ends of frames, repeats dropped.
+  // Frames until the job is gone; the statuses at the ends of frames, repeats dropped. The sky
+  // worker draws the faces meanwhile (and first builds its pipelines: seconds on a CPU).
   std::vector<std::string> run_export() {
     std::vector<std::string> statuses;
-    for (int frame = 0; frame < 2000 && state->export_job; ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (state->export_job && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
       gui.frame(ui);
       EXPECT_GE(gui.shell().repaint_requests(), 1) << "a frame of a running export asked for no next frame";
       if (statuses.empty() || statuses.back() != state->status) statuses.push_back(state->status);
@@ -195,9 +202,8 @@ TEST_F(EditorExport, CancelFailureAndAFailedFaceEachEndTheJob) {
 }
 
 TEST_F(EditorExport, AFaceTheGpuCannotRenderEndsTheJobAndWritesNothing) {
-  const GpuContext& gpu = test::shared_gpu();
   // A sky shader that does not compile: every face fails.
-  state.emplace(create_renderer(gpu.device, gpu.queue, "this is not WGSL"), &gpu);
+  state.emplace(std::make_shared<SkyWorker>(SkyWorkerOptions{.sky_wgsl = "this is not WGSL"}));
   state->settings = {SIDE, 1, 1, ExportFormat::png_rgb, true};
   host.save_answer = SaveOutcome{true, "/x.png"};
   start_export(*state);

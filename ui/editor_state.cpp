@@ -56,8 +56,7 @@ std::string window_title(const Preset& preset) {
   return "Caelumix " + std::string(VERSION) + " - " + preset.name;
 }
 
-EditorState::EditorState(std::shared_ptr<Renderer> renderer_, const GpuContext* gpu_)
-    : presets(builtin_presets()), renderer(std::move(renderer_)), gpu(gpu_) {
+EditorState::EditorState(std::shared_ptr<SkyWorker> sky_) : presets(builtin_presets()), sky(std::move(sky_)) {
   preset = start_preset(presets);
   preview_preset = std::make_shared<const Preset>(preset);
   preview_progress = std::make_shared<PreviewProgress>();

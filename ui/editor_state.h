@@ -3,10 +3,9 @@
 // update finds out by comparing it with `synced`, the copy of the last time the text and the
 // title were made from it.
 
-#include "core/gpu/gpu_context.h"
 #include "core/preset/preset.h"
 #include "core/sky/preview.h"
-#include "core/sky/renderer.h"
+#include "core/sky/sky_worker.h"
 #include "ui/export_job.h"
 
 #include <cstdint>
@@ -22,10 +21,9 @@ class Host;
 struct PreviewProgress;
 
 struct EditorState {
-  // Starts on the built-in Archipelago. `gpu` is the device the renderer was made on; the
-  // export polls its faces through it. Both may be null for an editor that never exports
-  // (the tests of the panels).
-  EditorState(std::shared_ptr<Renderer> renderer, const GpuContext* gpu);
+  // Starts on the built-in Archipelago. `sky` draws the export's faces (and the preview's
+  // pictures); it may be null for an editor that never exports (the tests of the panels).
+  explicit EditorState(std::shared_ptr<SkyWorker> sky);
 
   Preset preset;
   std::string source;                       // the preset's cmxp text as shown and edited
@@ -38,8 +36,7 @@ struct EditorState {
   std::optional<std::string> file_name;  // under which the preset was opened or last saved
   ExportSettings settings;
   std::optional<ExportJob> export_job;
-  std::shared_ptr<Renderer> renderer;
-  const GpuContext* gpu;
+  std::shared_ptr<SkyWorker> sky;
   std::shared_ptr<const Preset> preview_preset;  // what the preview's paint callbacks draw
   PreviewCamera camera;
   std::uint32_t preview_march = 2;

@@ -7,7 +7,6 @@
 #include "ui/host.h"
 #include "shell/frame.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -16,9 +15,6 @@
 
 namespace caelumix {
 namespace {
-
-// How long a frame's submissions of export bands may take.
-constexpr std::chrono::milliseconds FRAME_GPU_BUDGET{60};
 
 std::string strip_size_text(std::uint32_t side) {
   return std::to_string(std::uint64_t{side} * 6) + "\u00d7" + std::to_string(side);
@@ -105,25 +101,21 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
     return;
   }
 
-  if (!job.pending) {
-    job.pending = start_face(*state.renderer, job.preset, static_cast<std::uint32_t>(job.faces_done),
-                             job.settings.face_size, job.settings.samples, job.settings.march);
+  if (!state.sky) fatal("an export needs the sky worker");
+  const auto face = static_cast<std::uint32_t>(job.faces_done);
+  if (!job.face_asked) {
+    state.sky->ask_face({job.preset, face, job.settings.face_size, job.settings.samples, job.settings.march});
+    job.face_asked = true;
   }
-  if (!job.pending) fatal("pending");
-  // A few bands a frame: where the GPU works inside the submission (a CPU rasteriser), a whole
-  // face at once would hold the window for seconds.
-  continue_face(*state.renderer, *job.pending, FRAME_GPU_BUDGET);
-  FacePoll poll = poll_face(*job.pending, *state.gpu);
-  switch (poll.status) {
-    case FacePoll::Status::waiting: return;
-    case FacePoll::Status::failed:
-      state.export_job.reset();
-      state.status = "The export failed: " + poll.message;
-      return;
-    case FacePoll::Status::ready: break;
+  std::optional<FaceResult> result = state.sky->take_face();
+  if (!result || result->face != face) return;
+  if (!result->ok) {
+    state.export_job.reset();
+    state.status = "The export failed: " + result->message;
+    return;
   }
-  put_face(job.strip, static_cast<std::uint32_t>(job.faces_done), poll.pixels);
-  job.pending.reset();
+  put_face(job.strip, face, result->pixels);
+  job.face_asked = false;
   ++job.faces_done;
   if (job.faces_done == 6) {
     job.encoding = true;

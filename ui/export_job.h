@@ -1,12 +1,11 @@
 #pragma once
-// The export: six faces rendered one at a time on the GPU, gathered into a strip, encoded and
-// saved through the host. It has no thread of its own: the editor's update advances it by one
-// step a frame, so the window stays live while the GPU works.
+// The export: six faces rendered one at a time by the sky worker, gathered into a strip,
+// encoded and saved through the host. The editor's update advances it by one step a frame: it
+// asks for a face and takes it in a later frame, so the window stays live while the GPU works.
 
 #include "core/export/export_format.h"
 #include "core/export/strip.h"
 #include "core/preset/preset.h"
-#include "core/sky/renderer.h"
 
 #include <array>
 #include <cstddef>
@@ -45,14 +44,14 @@ struct ExportJob {
   Preset preset;            // as it was when the job started
   ExportSettings settings;  // likewise
   std::size_t faces_done = 0;  // 0 to 6; below 6 also the face being rendered
-  std::optional<FaceReadback> pending;
+  bool face_asked = false;     // the sky worker has been asked for that face
   bool encoding = false;  // all six faces are in: the next step encodes and saves
 };
 
 // Begins a job unless one runs.
 void start_export(EditorState& state);
 
-// One step of the running job: start or poll the face, or encode and save. Asks for the next
+// One step of the running job: ask for the face or take it, or encode and save. Asks for the next
 // frame at once while a job exists.
 void export_step(EditorState& state, Frame& frame, Host& host);
 

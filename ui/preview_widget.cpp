@@ -87,6 +87,17 @@ void draw_overlay(ImDrawList* list, ImVec2 min, ImVec2 max, const PreviewCamera&
   list->AddText(caption, 12, ImVec2(min.x + 8, max.y - 8 - size.y), IM_COL32(170, 170, 170, 170), text);
 }
 
+// What the widget asked for last, to tell a new picture from the one on its way.
+void record_asked(PreviewProgress& progress, const PreviewCallback& callback) {
+  progress.preset = callback.preset;
+  progress.camera = callback.camera;
+  progress.width = callback.width;
+  progress.height = callback.height;
+  progress.samples = callback.samples;
+  progress.march = callback.march;
+  progress.mode = callback.mode;
+}
+
 }  // namespace
 
 std::uint32_t picture_pixels(float points, float pixels_per_point, float scale) {
@@ -108,15 +119,12 @@ void strip_rect(ImVec2 min, ImVec2 max, ImVec2& strip_min, ImVec2& strip_max) {
   strip_max = ImVec2(centre.x + width / 2, centre.y + height / 2);
 }
 
-std::shared_ptr<Renderer> install_preview(const wgpu::Device& device, const wgpu::Queue& queue,
-                                          WGPUTextureFormat format, bool surface_encodes_srgb,
-                                          CallbackResources& resources) {
+void install_preview(const wgpu::Device& device, WGPUTextureFormat format, bool surface_encodes_srgb,
+                     std::shared_ptr<SkyWorker> sky, CallbackResources& resources) {
   PreviewResources preview;
-  preview.renderer = create_renderer(device, queue);
+  preview.sky = std::move(sky);
   preview.blit = create_blit(device, format, surface_encodes_srgb);
-  std::shared_ptr<Renderer> renderer = preview.renderer;
   resources.insert(std::move(preview));
-  return renderer;
 }
 
 void preview_header(PreviewCamera& camera, PreviewMode& mode, std::uint32_t& preview_march) {
@@ -168,57 +176,72 @@ void show_preview(EditorState& state, Frame& frame) {
   callback->mode = state.preview_mode;
   callback->keep_picture = gui::needs_another_frame();
   callback->progress = state.preview_progress;
-  // A new picture, or one on its way, goes on in the next frame, input or not.
+  // A picture asked for now, or one on its way, is taken in a later frame, input or not. A frame
+  // that keeps its picture asks for none.
   PreviewProgress& progress = *state.preview_progress;
   const bool asked_anew = progress.preset != callback->preset || !(progress.camera == callback->camera) ||
                           progress.width != callback->width || progress.height != callback->height ||
                           progress.samples != callback->samples || progress.march != callback->march ||
                           progress.mode != callback->mode;
   if (progress.building || asked_anew) frame.request_repaint();
-  progress.preset = callback->preset;
-  progress.camera = callback->camera;
-  progress.width = callback->width;
-  progress.height = callback->height;
-  progress.samples = callback->samples;
-  progress.march = callback->march;
-  progress.mode = callback->mode;
+  if (!callback->keep_picture) record_asked(progress, *callback);
   ImDrawList* list = ImGui::GetWindowDrawList();
   frame.add_paint_callback(list, rect_min, rect_max, std::move(callback));
 
   list->PushClipRect(area_min, area_max, true);
   draw_overlay(list, rect_min, rect_max, state.camera, state.preview_mode);
-  if (progress.building && !progress.has_picture) {
-    // The first picture takes a while on a GPU that is a CPU (and its sky pipeline may build).
-    const char* text = "Drawing the sky\u2026";
-    const ImVec2 size = ImGui::CalcTextSize(text);
-    list->AddText(ImVec2((rect_min.x + rect_max.x - size.x) / 2, (rect_min.y + rect_max.y - size.y) / 2),
-                  ImGui::GetColorU32(gui_colours().weak), text);
+  // The first picture takes a while on a GPU that is a CPU, and so does the sky pipeline of a
+  // new set of layer kinds: the last picture stays, with a word on a plate over it.
+  const char* wait_text = progress.building && progress.preparing ? "Preparing the sky shader\u2026"
+                          : progress.building && !progress.has_picture ? "Drawing the sky\u2026"
+                                                                       : nullptr;
+  if (wait_text) {
+    const ImVec2 size = ImGui::CalcTextSize(wait_text);
+    const ImVec2 at((rect_min.x + rect_max.x - size.x) / 2, (rect_min.y + rect_max.y - size.y) / 2);
+    if (progress.has_picture) {
+      list->AddRectFilled(ImVec2(at.x - 10, at.y - 6), ImVec2(at.x + size.x + 10, at.y + size.y + 6),
+                          IM_COL32(20, 20, 24, 200), 4);
+    }
+    list->AddText(at, ImGui::GetColorU32(gui_colours().weak), wait_text);
   }
   list->PopClipRect();
 }
 
 std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& context) {
   auto* preview = context.resources.get<PreviewResources>();
-  if (!preview) return {};
-  auto [it, made] = preview->targets.try_emplace(target_id);
-  if (made) it->second = create_preview_target(context.device);
-  PreviewTarget& target = it->second;
-  if (keep_picture) return {};
-  render_preview(*preview->renderer, context.encoder, target, *preset, camera, mode, width, height, samples, march);
-  if (progress) {
-    progress->building = building(target);
-    progress->has_picture = target.drawn.has_value();
+  if (!preview || !preview->sky) return {};
+  PreviewScreen& screen = preview->screens[target_id];
+  if (!keep_picture && preset && !asks_for(screen.asked)) {
+    screen.asked = PictureRequest{PreviewKey{*preset, camera, samples, mode, march}, std::max(width, 1u),
+                                  std::max(height, 1u)};
+    preview->sky->ask_picture(*screen.asked);
   }
-  bind_blit(preview->blit, context.device, target);
+  // Every picture the worker finishes is shown, also one of inputs since changed: during a drag
+  // the preview follows picture after picture.
+  if (std::optional<Picture> picture = preview->sky->take_picture()) {
+    show_picture(context.device, context.queue, preview->blit, screen, *picture);
+  }
+  if (progress) {
+    progress->building = screen.asked && screen.shown != screen.asked;
+    progress->preparing = preview->sky->preparing_shader();
+    progress->has_picture = screen.view.get() != nullptr;
+  }
   return {};
+}
+
+bool PreviewCallback::asks_for(const std::optional<PictureRequest>& asked) const {
+  // Compared in place, so that an idle frame copies no preset.
+  return asked && asked->width == std::max(width, 1u) && asked->height == std::max(height, 1u) &&
+         asked->key.camera == camera && asked->key.samples == samples && asked->key.mode == mode &&
+         asked->key.march == march && asked->key.preset == *preset;
 }
 
 void PreviewCallback::paint(const PaintInfo&, const wgpu::RenderPassEncoder& pass,
                             const CallbackResources& resources) const {
   const auto* preview = resources.get<PreviewResources>();
   if (!preview) return;
-  const auto it = preview->targets.find(target_id);
-  if (it == preview->targets.end() || !it->second.blit_bind_group) return;
+  const auto it = preview->screens.find(target_id);
+  if (it == preview->screens.end() || !it->second.blit_bind_group) return;
   wgpuRenderPassEncoderSetPipeline(pass.get(), preview->blit.pipeline.get());
   wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, it->second.blit_bind_group.get(), 0, nullptr);
   wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);

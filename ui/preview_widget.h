@@ -1,11 +1,13 @@
 #pragma once
 // The central panel: a header of view choices over the live preview, which looks around the
-// box or shows the strip. The picture is drawn by a paint callback: its prepare step renders
-// the preview (only when its inputs changed) and its paint step blits it into the rectangle.
+// box or shows the strip. The picture is drawn by a paint callback: its prepare step asks the
+// sky worker for the picture of its inputs (only when they changed) and takes each picture the
+// worker finishes into the window's texture; its paint step blits that into the rectangle.
 
 #include "core/sky/preview.h"
-#include "core/sky/renderer.h"
+#include "core/sky/sky_worker.h"
 #include "shell/paint_callback.h"
+#include "ui/preview_screen.h"
 
 #include <imgui.h>
 
@@ -20,16 +22,17 @@ class Frame;
 
 // Kept once in the painter's callback resources.
 struct PreviewResources {
-  std::shared_ptr<Renderer> renderer;
+  std::shared_ptr<SkyWorker> sky;
   Blit blit;
-  std::unordered_map<std::uint64_t, PreviewTarget> targets;  // by PreviewCallback::target_id
+  std::unordered_map<std::uint64_t, PreviewScreen> screens;  // by PreviewCallback::target_id
 };
 
-// Set by the paint callbacks while a picture is built over several frames, so that the widget
-// asks for the next frame.
+// Set by the paint callbacks while the worker draws a picture asked for, so that the widget
+// asks for the next frame (which takes the picture once it is done).
 struct PreviewProgress {
-  bool building = false;
-  bool has_picture = false;  // the target shows a picture (of any inputs) already
+  bool building = false;     // a picture asked for is not shown yet
+  bool preparing = false;    // the worker builds the sky pipeline of new layer kinds
+  bool has_picture = false;  // the screen shows a picture (of any inputs) already
   // What the widget asked for last: a new picture is asked for in one frame and built in the
   // following ones, which must come whether or not input does.
   std::shared_ptr<const Preset> preset;
@@ -57,13 +60,16 @@ class PreviewCallback : public PaintCallback {
   std::vector<wgpu::CommandBuffer> prepare(const PrepareContext& context) override;
   void paint(const PaintInfo& info, const wgpu::RenderPassEncoder& pass,
              const CallbackResources& resources) const override;
+
+ private:
+  // Whether `asked` is this callback's picture.
+  bool asks_for(const std::optional<PictureRequest>& asked) const;
 };
 
-// Makes the renderer and the blit pipeline and stores them as PreviewResources; returns the
-// renderer, which the editor state shares.
-std::shared_ptr<Renderer> install_preview(const wgpu::Device& device, const wgpu::Queue& queue,
-                                          WGPUTextureFormat format, bool surface_encodes_srgb,
-                                          CallbackResources& resources);
+// Makes the blit pipeline and stores it with the sky worker (shared with the editor state) as
+// PreviewResources.
+void install_preview(const wgpu::Device& device, WGPUTextureFormat format, bool surface_encodes_srgb,
+                     std::shared_ptr<SkyWorker> sky, CallbackResources& resources);
 
 void show_preview(EditorState& state, Frame& frame);
 void preview_header(PreviewCamera& camera, PreviewMode& mode, std::uint32_t& preview_march);

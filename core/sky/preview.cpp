@@ -27,11 +27,16 @@ bool holds(const std::optional<PreviewKey>& drawn, const Preset& preset, const P
   return drawn && same_key(*drawn, preset, camera, samples, mode, march);
 }
 
+// Copyable, so that a picture drawn on one device can be read back and shown on another.
+wgpu::Texture create_picture_texture(const Renderer& renderer, uint32_t width, uint32_t height) {
+  return wgpu::create_texture_2d(
+      renderer.device, "preview", width, height, WGPUTextureFormat_RGBA16Float,
+      WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding | WGPUTextureUsage_CopySrc);
+}
+
 void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t width, uint32_t height) {
-  const wgpu::Texture texture =
-      wgpu::create_texture_2d(renderer.device, "preview", width, height, WGPUTextureFormat_RGBA16Float,
-                              WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding);
-  target.view = wgpu::create_view(texture, "");  // the texture lives on through its view
+  target.texture = create_picture_texture(renderer, width, height);
+  target.view = wgpu::create_view(target.texture, "");
   target.bind_group.reset();       // it binds the old texture
   target.blit_bind_group.reset();  // it shows the old texture
   target.drawn.reset();
@@ -111,9 +116,8 @@ PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, u
   PreviewBuild build;
   build.width = w;
   build.height = h;
-  const wgpu::Texture texture = wgpu::create_texture_2d(device, "preview", w, h, WGPUTextureFormat_RGBA16Float,
-                                                        WGPUTextureUsage_TextureBinding | WGPUTextureUsage_StorageBinding);
-  build.view = wgpu::create_view(texture, "");
+  build.texture = create_picture_texture(renderer, w, h);
+  build.view = wgpu::create_view(build.texture, "");
   build.params = wgpu::create_buffer(device, "preview params", sizeof(GpuParams),
                                      WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst);
   const PackedLayers layers = pack(key.preset);
@@ -173,6 +177,7 @@ void take_build(PreviewTarget& target) {
   target.blit_bind_group.reset();  // it shows the old texture
   // The target's texture is now the build's; its own bind group is made again around it when
   // it next draws in one go.
+  target.texture = build.texture;
   target.view = build.view;
   target.bind_group.reset();
   target.drawn = std::move(build.key);

@@ -52,6 +52,7 @@ struct PreviewBuild {
   PreviewKey key;
   uint32_t width = 0;
   uint32_t height = 0;
+  wgpu::Texture texture;
   wgpu::TextureView view;
   wgpu::Buffer params;  // rewritten before each band's submission
   wgpu::Buffer layers;  // its own, so that a quick picture drawn meanwhile leaves them alone
@@ -71,7 +72,8 @@ struct PreviewTarget {
   wgpu::Buffer palette;                  // "preview palette": 256 palette entries
   uint32_t width = 0;                    // of the current texture
   uint32_t height = 0;
-  wgpu::TextureView view;                // of the "preview" texture (rgba16float, linear light)
+  wgpu::Texture texture;                 // "preview" (rgba16float, linear light), copyable
+  wgpu::TextureView view;                // of that texture
   wgpu::BindGroup bind_group;            // "preview": render_main's group 0 for this target,
   wgpu::ComputePipeline bound_pipeline;  // made from this sky pipeline's layout
   wgpu::BindGroup blit_bind_group;       // "blit": made by bind_blit after every remake

@@ -110,7 +110,7 @@ struct EditorDriver {
   }
 
   HeadlessGui gui;
-  EditorState state{nullptr, nullptr};
+  EditorState state{nullptr};
   RecordingHost host;
   bool panels_only = false;
   HeadlessGui::Ui ui = [this] {
