@@ -111,14 +111,19 @@ struct Bench {
     const auto& screens = resources.get<PreviewResources>()->screens;
     return screens.empty() ? nullptr : &screens.begin()->second;
   }
-  // Frames until the screen shows what it asked for; their longest, and how many.
+  // Frames until the screen shows the preset as it is now, and nothing more is on its way; their
+  // longest, and how many.
   std::pair<double, int> frames_until_shown(bool button_held) {
     double longest = 0;
     int frames = 0;
+    const auto shown = [&] {
+      const PreviewScreen* s = screen();
+      return s && s->shown && s->asked == s->shown && s->shown->key.preset == state.preset;
+    };
     do {
       longest = std::max(longest, frame(button_held));
       ++frames;
-    } while ((!screen() || !screen()->asked || screen()->shown != screen()->asked) && frames < 100000);
+    } while ((frames < 3 || !shown()) && frames < 100000);
     return {longest, frames};
   }
 };

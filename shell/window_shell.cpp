@@ -278,6 +278,8 @@ GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& optio
       last_save = Clock::now();
     }
   }
+  // Closed: gone from the screen at once, however long the app takes to let go of its work.
+  glfwHideWindow(window);
   app->save();
   app->on_exit();
 

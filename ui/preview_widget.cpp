@@ -211,7 +211,9 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
   auto* preview = context.resources.get<PreviewResources>();
   if (!preview || !preview->sky) return {};
   PreviewScreen& screen = preview->screens[target_id];
-  if (!keep_picture && preset && !asks_for(screen.asked)) {
+  // A button held over an unchanged scene would draw it again at interaction quality, only to
+  // delay the picture of the edit that follows: the better picture shown stays instead.
+  if (!keep_picture && preset && !asks_for(screen.asked) && !shown_better(screen)) {
     screen.asked = PictureRequest{PreviewKey{*preset, camera, samples, mode, march}, std::max(width, 1u),
                                   std::max(height, 1u)};
     preview->sky->ask_picture(*screen.asked);
@@ -227,6 +229,14 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
     progress->has_picture = screen.view.get() != nullptr;
   }
   return {};
+}
+
+bool PreviewCallback::shown_better(const PreviewScreen& screen) const {
+  if (!screen.shown || screen.asked != screen.shown) return false;  // a picture is on its way
+  const PictureRequest& shown = *screen.shown;
+  return shown.width >= width && shown.height >= height && shown.key.samples >= samples &&
+         shown.key.march >= march && shown.key.camera == camera && shown.key.mode == mode &&
+         shown.key.preset == *preset;
 }
 
 bool PreviewCallback::asks_for(const std::optional<PictureRequest>& asked) const {

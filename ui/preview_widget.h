@@ -64,6 +64,8 @@ class PreviewCallback : public PaintCallback {
  private:
   // Whether `asked` is this callback's picture.
   bool asks_for(const std::optional<PictureRequest>& asked) const;
+  // Whether the screen shows this callback's scene, finished, at this quality or better.
+  bool shown_better(const PreviewScreen& screen) const;
 };
 
 // Makes the blit pipeline and stores it with the sky worker (shared with the editor state) as
