@@ -10,6 +10,7 @@
 #include "core/sky/sky_worker.h"
 #include "tests/support/renderer_fixture.h"
 #include "ui/preview_screen.h"
+#include "ui/preview_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,96 @@ TEST_F(Worker, AFaceAskedInPlaceOfAnotherOrDroppedNeverComes) {
   ASSERT_TRUE(next) << "no face came after a drop";
   EXPECT_EQ(next->face, 5u);
   EXPECT_TRUE(next->ok) << next->message;
+}
+
+// The preview widget's paint callback, prepared frame after frame as the painter does.
+class PreviewFrames {
+ public:
+  explicit PreviewFrames(SkyWorker& worker) {
+    // The suite's worker, not owned here.
+    install_preview(shared_gpu().device, WGPUTextureFormat_RGBA8Unorm, false,
+                    std::shared_ptr<SkyWorker>(&worker, [](SkyWorker*) {}), resources_);
+  }
+  void prepare(PreviewCallback& callback) {
+    const GpuContext& gpu = shared_gpu();
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "frame");
+    const ScreenDescriptor screen{1440, 880, 1};
+    callback.prepare(PrepareContext{gpu.device, gpu.queue, screen, encoder, resources_});
+    wgpu::submit(gpu.queue, wgpu::finish(encoder, "frame"));
+  }
+  // Frames, a few milliseconds apart, until the callback's picture is shown.
+  bool until_shown(PreviewCallback& callback) {
+    const Clock::time_point end = Clock::now() + DEADLINE;
+    do {
+      prepare(callback);
+      if (!callback.progress->building) return true;
+      std::this_thread::sleep_for(2ms);
+    } while (Clock::now() < end);
+    return false;
+  }
+  // Frames for a while, long enough for any of these small pictures to come.
+  void for_a_while(PreviewCallback& callback) {
+    for (const Clock::time_point end = Clock::now() + QUIET; Clock::now() < end;) {
+      prepare(callback);
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+  PreviewScreen& screen() { return resources_.get<PreviewResources>()->screens.at(1); }
+
+ private:
+  CallbackResources resources_;
+};
+
+PreviewCallback callback_for(const PictureRequest& request, const std::shared_ptr<PreviewProgress>& progress) {
+  PreviewCallback callback;
+  callback.target_id = 1;
+  callback.preset = std::make_shared<const Preset>(request.key.preset);
+  callback.camera = request.key.camera;
+  callback.width = request.width;
+  callback.height = request.height;
+  callback.samples = request.key.samples;
+  callback.march = request.key.march;
+  callback.mode = request.key.mode;
+  callback.progress = progress;
+  return callback;
+}
+
+TEST_F(Worker, ThePreviewShowsThePictureOfItsInputsAndAsksOnlyForANewScene) {
+  PreviewFrames frames(worker());
+  const auto progress = std::make_shared<PreviewProgress>();
+  // Full quality (built in bands by this worker), then the same scene at interaction quality.
+  const PictureRequest full =
+      picture_request("Emerald Nebula", {-120, 40, 70}, PreviewMode::look_around, 36, 16, 2, 2);
+  PreviewCallback still = callback_for(full, progress);
+  ASSERT_TRUE(frames.until_shown(still));
+  EXPECT_TRUE(progress->has_picture);
+  EXPECT_TRUE(frames.screen().shown == full);
+  EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 36, 16), reference_picture(full, PACING), 36));
+
+  // A frame whose layout settles keeps its picture: nothing is asked, nothing changes.
+  PictureRequest turned = full;
+  turned.key.camera.yaw = 60;
+  PreviewCallback settling = callback_for(turned, progress);
+  settling.keep_picture = true;
+  frames.for_a_while(settling);
+  EXPECT_TRUE(frames.screen().asked == full);
+  EXPECT_TRUE(frames.screen().shown == full);
+
+  // A button held over the same scene: the better picture stays.
+  PictureRequest held{full.key, 18, 8};
+  held.key.samples = 1;
+  held.key.march = 1;
+  PreviewCallback holding = callback_for(held, progress);
+  frames.for_a_while(holding);
+  EXPECT_FALSE(progress->building);
+  EXPECT_TRUE(frames.screen().shown == full);
+
+  // An edit while it is held: the quick picture of the edit.
+  held.key.camera = turned.key.camera;
+  PreviewCallback dragging = callback_for(held, progress);
+  ASSERT_TRUE(frames.until_shown(dragging));
+  EXPECT_TRUE(frames.screen().shown == held);
+  EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 18, 8), reference_picture(held, PACING), 18));
 }
 
 TEST(WorkerShader, AShaderTheGpuRejectsFailsTheFaceWithOneLine) {
