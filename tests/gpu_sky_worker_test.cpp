@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -427,6 +428,37 @@ TEST_F(Worker, ThePreviewShowsThePictureOfItsInputsAndAsksOnlyForANewScene) {
   ASSERT_TRUE(frames.until_shown(dragging));
   EXPECT_TRUE(frames.screen().shown == held);
   EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 18, 8), reference_picture(held, PACING), 18));
+}
+
+TEST(WorkerWithoutGpu, SaysWhyAndFailsEveryFaceWithThatWhileThePreviewStopsWaiting) {
+  CAELUMIX_REQUIRE_GPU();  // the suite's device is made first, with the settings as they are
+  // A backend nobody offers: the worker's bring-up fails as on a machine without a GPU.
+  const char* before = std::getenv("WEBGPU_BACKEND");
+  const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+  setenv("WEBGPU_BACKEND", "no-such-backend", 1);
+  SkyWorker worker;
+  const Clock::time_point end = Clock::now() + DEADLINE;
+  while (!worker.failure() && Clock::now() < end) std::this_thread::sleep_for(2ms);
+  if (kept) setenv("WEBGPU_BACKEND", kept->c_str(), 1);
+  else unsetenv("WEBGPU_BACKEND");
+  ASSERT_TRUE(worker.failure());
+  const std::string why = *worker.failure();
+  EXPECT_NE(why.find("no-such-backend"), std::string::npos) << why;
+  EXPECT_FALSE(worker.preparing_shader());
+
+  worker.ask_face({builtin("Calibration"), 0, 16, 1, 1});
+  const std::optional<FaceResult> face = face_within(worker, DEADLINE);
+  ASSERT_TRUE(face);
+  EXPECT_FALSE(face->ok);
+  EXPECT_EQ(face->message, why);
+
+  PreviewFrames frames(worker);
+  const auto progress = std::make_shared<PreviewProgress>();
+  PreviewCallback callback = callback_for(picture_request("Calibration", {}, PreviewMode::look_around, 16, 8), progress);
+  frames.prepare(callback);
+  EXPECT_EQ(progress->failure, why);
+  EXPECT_FALSE(progress->building) << "the preview would ask for frames for ever";
+  EXPECT_FALSE(worker.take_picture());
 }
 
 TEST(WorkerShader, AShaderTheGpuRejectsFailsTheFaceWithOneLine) {

@@ -192,17 +192,18 @@ void show_preview(EditorState& state, Frame& frame) {
   draw_overlay(list, rect_min, rect_max, state.camera, state.preview_mode);
   // The first picture takes a while on a GPU that is a CPU, and so does the sky pipeline of a
   // new set of layer kinds: the last picture stays, with a word on a plate over it.
-  const char* wait_text = progress.building && progress.preparing ? "Preparing the sky shader\u2026"
-                          : progress.building && !progress.has_picture ? "Drawing the sky\u2026"
-                                                                       : nullptr;
-  if (wait_text) {
-    const ImVec2 size = ImGui::CalcTextSize(wait_text);
+  const std::string wait_text = !progress.failure.empty() ? "The sky cannot be drawn: " + progress.failure
+                                : progress.building && progress.preparing ? "Preparing the sky shader\u2026"
+                                : progress.building && !progress.has_picture ? "Drawing the sky\u2026"
+                                                                             : "";
+  if (!wait_text.empty()) {
+    const ImVec2 size = ImGui::CalcTextSize(wait_text.c_str());
     const ImVec2 at((rect_min.x + rect_max.x - size.x) / 2, (rect_min.y + rect_max.y - size.y) / 2);
     if (progress.has_picture) {
       list->AddRectFilled(ImVec2(at.x - 10, at.y - 6), ImVec2(at.x + size.x + 10, at.y + size.y + 6),
                           IM_COL32(20, 20, 24, 200), 4);
     }
-    list->AddText(at, ImGui::GetColorU32(gui_colours().weak), wait_text);
+    list->AddText(at, ImGui::GetColorU32(gui_colours().weak), wait_text.c_str());
   }
   list->PopClipRect();
 }
@@ -224,7 +225,8 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
     show_picture(context.device, context.queue, preview->blit, screen, *picture);
   }
   if (progress) {
-    progress->building = screen.asked && screen.shown != screen.asked;
+    progress->failure = preview->sky->failure().value_or("");
+    progress->building = progress->failure.empty() && screen.asked && screen.shown != screen.asked;
     progress->preparing = preview->sky->preparing_shader();
     progress->has_picture = screen.view.get() != nullptr;
   }

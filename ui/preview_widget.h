@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace caelumix {
@@ -33,6 +34,7 @@ struct PreviewProgress {
   bool building = false;     // a picture asked for is not shown yet
   bool preparing = false;    // the worker builds the sky pipeline of new layer kinds
   bool has_picture = false;  // the screen shows a picture (of any inputs) already
+  std::string failure;       // why the sky worker has no GPU, when it has none
   // What the widget asked for last: a new picture is asked for in one frame and built in the
   // following ones, which must come whether or not input does.
   std::shared_ptr<const Preset> preset;
