@@ -78,7 +78,7 @@ class EditorExport : public ::testing::Test {
   test::HeadlessGui::Ui ui = [this] { state->update(gui.shell(), host); };
 };
 
-TEST_F(EditorExport, RunsFaceByFaceThenEncodesInTheNextFrameAndSaves) {
+TEST_F(EditorExport, RunsFaceByFaceThenEncodesAndSaves) {
   adopt_preset(*state, builtin("Calibration"), std::nullopt);
   state->settings = {SIDE, 1, 1, ExportFormat::png_rgb, false};
   host.save_answer = SaveOutcome{true, "/home/u/out/calibration.png"};

@@ -7,7 +7,9 @@
 #include "ui/host.h"
 #include "shell/frame.h"
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <utility>
 #include <variant>
@@ -31,11 +33,9 @@ std::vector<std::uint8_t> encode_strip(const Strip& strip) {
   return encode_png(width, height, strip_channels(strip), bytes);
 }
 
-// The encoding step: the job is already out of the state, so a new export may start at once.
-void encode_and_save(EditorState& state, ExportJob job, Host& host) {
-  const std::vector<std::uint8_t> bytes = encode_strip(job.strip);
-  job.strip.pixels = {};  // the image is not needed while the dialog is open
-  const ExportFormat format = job.settings.format;
+// The bytes are in and the job is out of the state, so a new export may start at once.
+void save(EditorState& state, const ExportSettings& settings, const std::vector<std::uint8_t>& bytes, Host& host) {
+  const ExportFormat format = settings.format;
   const std::string name = file_stem(state.preset.name) + std::string(format_name_suffix(format)) + "." +
                            std::string(format_extension(format));
   const auto outcome = host.save_file(name, std::string(format_filter_name(format)),
@@ -47,7 +47,7 @@ void encode_and_save(EditorState& state, ExportJob job, Host& host) {
   } else {
     char megabytes[32];
     std::snprintf(megabytes, sizeof megabytes, "%.1f", static_cast<double>(bytes.size()) / 1048576.0);
-    state.status = "Exported " + outcome->text + ": " + strip_size_text(job.settings.face_size) + ", " +
+    state.status = "Exported " + outcome->text + ": " + strip_size_text(settings.face_size) + ", " +
                    megabytes + " MB.";
   }
 }
@@ -83,7 +83,7 @@ void start_export(EditorState& state) {
   ExportJob job;
   job.settings = state.settings;
   job.preset = state.preset;
-  job.strip = make_strip(job.settings.face_size, job.settings.format, job.settings.dither);
+  job.strip = std::make_shared<Strip>(make_strip(job.settings.face_size, job.settings.format, job.settings.dither));
   state.export_job = std::move(job);
   state.status = "Rendering a " + strip_size_text(state.settings.face_size) + " strip\u2026";
 }
@@ -94,10 +94,12 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
   frame.request_repaint();
   ExportJob& job = *state.export_job;
 
-  if (job.encoding) {
-    ExportJob finished = std::move(job);
-    state.export_job.reset();
-    encode_and_save(state, std::move(finished), host);
+  if (job.bytes.valid()) {
+    if (job.bytes.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const std::vector<std::uint8_t> bytes = job.bytes.get();
+    const ExportSettings settings = job.settings;
+    state.export_job.reset();  // the image is not needed while the dialog is open
+    save(state, settings, bytes, host);
     return;
   }
 
@@ -114,11 +116,17 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
     state.status = "The export failed: " + result->message;
     return;
   }
-  put_face(job.strip, face, result->pixels);
+  // Faces fill columns of their own, so they may go into the strip side by side.
+  job.putting.push_back(std::async(std::launch::async, [strip = job.strip, face, pixels = std::move(result->pixels)] {
+    put_face(*strip, face, pixels);
+  }));
   job.face_asked = false;
   ++job.faces_done;
   if (job.faces_done == 6) {
-    job.encoding = true;
+    job.bytes = std::async(std::launch::async, [strip = job.strip, putting = std::move(job.putting)] {
+      for (const std::future<void>& face_put : putting) face_put.wait();
+      return encode_strip(*strip);
+    });
     state.status = "Encoding the strip\u2026";
   } else {
     state.status = "Rendering face " + std::to_string(job.faces_done + 1) + " of 6 (" +

@@ -1,7 +1,8 @@
 #pragma once
 // The export: six faces rendered one at a time by the sky worker, gathered into a strip,
 // encoded and saved through the host. The editor's update advances it by one step a frame: it
-// asks for a face and takes it in a later frame, so the window stays live while the GPU works.
+// asks for a face and takes it in a later frame, puts each face into the strip and encodes the
+// strip on threads of their own, so the window stays live while the work goes on.
 
 #include "core/export/export_format.h"
 #include "core/export/strip.h"
@@ -10,8 +11,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace caelumix {
 
@@ -40,18 +44,20 @@ std::string_view format_filter_name(ExportFormat format);
 
 // An export in progress.
 struct ExportJob {
-  Strip strip;
-  Preset preset;            // as it was when the job started
-  ExportSettings settings;  // likewise
-  std::size_t faces_done = 0;  // 0 to 6; below 6 also the face being rendered
-  bool face_asked = false;     // the sky worker has been asked for that face
-  bool encoding = false;  // all six faces are in: the next step encodes and saves
+  std::shared_ptr<Strip> strip;  // shared with the threads that fill and encode it
+  Preset preset;                 // as it was when the job started
+  ExportSettings settings;       // likewise
+  std::size_t faces_done = 0;    // 0 to 6; below 6 also the face being rendered
+  bool face_asked = false;       // the sky worker has been asked for that face
+  std::vector<std::future<void>> putting;       // faces on their way into the strip
+  std::future<std::vector<std::uint8_t>> bytes;  // the encoding, once all six faces are in
 };
 
 // Begins a job unless one runs.
 void start_export(EditorState& state);
 
-// One step of the running job: ask for the face or take it, or encode and save. Asks for the next
+// One step of the running job: ask for the face or take it, start the encoding, or save the
+// encoded bytes. Asks for the next
 // frame at once while a job exists.
 void export_step(EditorState& state, Frame& frame, Host& host);
 
