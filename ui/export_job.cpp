@@ -98,7 +98,7 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
     if (job.bytes.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     const std::vector<std::uint8_t> bytes = job.bytes.get();
     const ExportSettings settings = job.settings;
-    state.export_job.reset();  // the image is not needed while the dialog is open
+    state.export_job.reset();
     save(state, settings, bytes, host);
     return;
   }
@@ -123,9 +123,13 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
   job.face_asked = false;
   ++job.faces_done;
   if (job.faces_done == 6) {
-    job.bytes = std::async(std::launch::async, [strip = job.strip, putting = std::move(job.putting)] {
+    // The strip goes with the encoding, and is let go there: freeing a large image takes time.
+    job.bytes = std::async(std::launch::async, [strip = std::move(job.strip), putting = std::move(job.putting)]() mutable {
       for (const std::future<void>& face_put : putting) face_put.wait();
-      return encode_strip(*strip);
+      putting.clear();  // with their shares of the strip
+      std::vector<std::uint8_t> bytes = encode_strip(*strip);
+      strip.reset();
+      return bytes;
     });
     state.status = "Encoding the strip\u2026";
   } else {

@@ -44,7 +44,7 @@ std::string_view format_filter_name(ExportFormat format);
 
 // An export in progress.
 struct ExportJob {
-  std::shared_ptr<Strip> strip;  // shared with the threads that fill and encode it
+  std::shared_ptr<Strip> strip;  // shared with the threads that fill it; the encoding takes it
   Preset preset;                 // as it was when the job started
   ExportSettings settings;       // likewise
   std::size_t faces_done = 0;    // 0 to 6; below 6 also the face being rendered
