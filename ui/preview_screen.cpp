@@ -11,9 +11,7 @@ void show_picture(const wgpu::Device& device, const wgpu::Queue& queue, const Bl
     screen.view = wgpu::create_view(screen.texture, "");
     screen.width = picture.width;
     screen.height = picture.height;
-    screen.blit_bind_group = wgpu::create_bind_group(
-        device, "blit", wgpu::bind_group_layout(blit.pipeline, 0),
-        {wgpu::bind(0, screen.view), wgpu::bind(1, blit.sampler), wgpu::bind(2, blit.mode)});
+    screen.blit_bind_group = blit_bind_group(blit, device, screen.view);
   }
   WGPUTexelCopyTextureInfo destination{};
   destination.texture = screen.texture.get();

@@ -278,11 +278,14 @@ Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bo
   return blit;
 }
 
+wgpu::BindGroup blit_bind_group(const Blit& blit, const wgpu::Device& device, const wgpu::TextureView& view) {
+  return wgpu::create_bind_group(device, "blit", wgpu::bind_group_layout(blit.pipeline, 0),
+                                 {wgpu::bind(0, view), wgpu::bind(1, blit.sampler), wgpu::bind(2, blit.mode)});
+}
+
 void bind_blit(const Blit& blit, const wgpu::Device& device, PreviewTarget& target) {
   if (target.blit_bind_group || !target.view) return;
-  target.blit_bind_group =
-      wgpu::create_bind_group(device, "blit", wgpu::bind_group_layout(blit.pipeline, 0),
-                              {wgpu::bind(0, target.view), wgpu::bind(1, blit.sampler), wgpu::bind(2, blit.mode)});
+  target.blit_bind_group = blit_bind_group(blit, device, target.view);
 }
 
 }  // namespace caelumix

@@ -3,9 +3,10 @@
 // widget's size (a camera looking around inside the box, or the strip of six faces), and the
 // small render pass that shows that texture in the window.
 //
-// Per frame the painter calls render_preview (which records into its encoder only when the
-// picture's inputs or size changed), then bind_blit, then draws the Blit pipeline with the
-// target's blit bind group: 3 vertices, 1 instance, no vertex buffer.
+// The sky worker calls render_preview for each picture asked of it (it records into the encoder
+// only when the picture's inputs or size changed) and reads the target's texture back; the
+// window draws the Blit pipeline with a blit bind group of its own copy of the picture:
+// 3 vertices, 1 instance, no vertex buffer.
 
 #include "core/gpu/gpu_context.h"
 #include "core/gpu/wgpu.h"
@@ -131,6 +132,9 @@ bool is_srgb_format(WGPUTextureFormat format);
 // backend encodes on its way to the screen (`target_encodes_srgb`).
 Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format);
 Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bool target_encodes_srgb);
+
+// The blit's bind group that shows `view`.
+wgpu::BindGroup blit_bind_group(const Blit& blit, const wgpu::Device& device, const wgpu::TextureView& view);
 
 // Makes the target's blit bind group when it is missing and the target has a picture.
 void bind_blit(const Blit& blit, const wgpu::Device& device, PreviewTarget& target);
