@@ -421,6 +421,12 @@ TEST_F(WindowProgram, EditsInThePanelsMenusAndSourceReachThePreviewAndTitle) {
   const fs::path folder = test::make_temp_folder("editing");
 
   click_at(window, 60, 604);  // the layer row "2. Sun"
+  // The first picture may wait for its sky pipeline (seconds with a cold shader cache), while the
+  // preview's words stand still on the empty panel.
+  int spread = 0, step = 0;
+  EXPECT_TRUE(program.wait_for(kStartLimit, [&] {
+    return preview_shows_a_picture(screenshot(window, folder / "first.png", ++step), spread);
+  })) << "no first picture\n" << program.report();
   const test::DecodedPng before = settled_screenshot(program, window, folder / "before.png");
   // Its "Toward" yaw: a drag of 80 points to the right turns it by 40 degrees.
   xdotool("mousemove --window " + window + " 82 801");
