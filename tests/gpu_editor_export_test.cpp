@@ -5,10 +5,10 @@
 #include "core/export/half.h"
 #include "core/export/hdr.h"
 #include "core/export/strip.h"
-#include "core/preset/presets.h"
 #include "tests/support/decoders.h"
 #include "tests/support/headless_gui.h"
 #include "tests/support/recording_host.h"
+#include "tests/support/builtins.h"
 #include "tests/support/renderer_fixture.h"
 #include "ui/editor_state.h"
 #include "ui/export_job.h"
@@ -30,14 +30,7 @@ namespace {
 
 constexpr std::uint32_t SIDE = 16;
 
-const Preset& builtin(std::string_view name) {
-  static const std::vector<Preset> presets = builtin_presets();
-  for (const Preset& p : presets) {
-    if (p.name == name) return p;
-  }
-  ADD_FAILURE() << "no built-in " << name;
-  return presets.front();
-}
+using test::builtin;
 
 // The six faces rendered directly, without the editor.
 std::array<FacePixels, 6> faces_of(const Preset& preset, const ExportSettings& settings) {

@@ -4,10 +4,10 @@
 // with one line. Then the window's side: show_picture puts a picture's texels into the window
 // device's texture as they are, and a new size gets a new texture and blit bind group.
 
-#include "core/preset/presets.h"
 #include "core/sky/preview.h"
 #include "core/sky/renderer.h"
 #include "core/sky/sky_worker.h"
+#include "tests/support/builtins.h"
 #include "tests/support/renderer_fixture.h"
 #include "ui/preview_screen.h"
 #include "ui/preview_widget.h"
@@ -48,14 +48,7 @@ constexpr auto QUIET = 1500ms;
 constexpr std::chrono::nanoseconds TURN = 1ns;
 constexpr PreviewPacing PACING{.direct_work = 2048, .band_work = 1024, .frame_budget = TURN};
 
-const Preset& builtin(std::string_view name) {
-  static const std::vector<Preset> presets = builtin_presets();
-  for (const Preset& p : presets) {
-    if (p.name == name) return p;
-  }
-  ADD_FAILURE() << "no built-in " << name;
-  return presets.front();
-}
+using test::builtin;
 
 // Polls `take` until it hands something back or `limit` has passed.
 template <typename T>
