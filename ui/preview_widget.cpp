@@ -237,15 +237,17 @@ bool PreviewCallback::shown_better(const PreviewScreen& screen) const {
   if (!screen.shown || screen.asked != screen.shown) return false;  // a picture is on its way
   const PictureRequest& shown = *screen.shown;
   return shown.width >= width && shown.height >= height && shown.key.samples >= samples &&
-         shown.key.march >= march && shown.key.camera == camera && shown.key.mode == mode &&
-         shown.key.preset == *preset;
+         shown.key.march >= march && same_scene(shown.key);
 }
 
 bool PreviewCallback::asks_for(const std::optional<PictureRequest>& asked) const {
-  // Compared in place, so that an idle frame copies no preset.
   return asked && asked->width == std::max(width, 1u) && asked->height == std::max(height, 1u) &&
-         asked->key.camera == camera && asked->key.samples == samples && asked->key.mode == mode &&
-         asked->key.march == march && asked->key.preset == *preset;
+         asked->key.samples == samples && asked->key.march == march && same_scene(asked->key);
+}
+
+bool PreviewCallback::same_scene(const PreviewKey& key) const {
+  // Compared in place, so that an idle frame copies no preset; the preset, dearest, last.
+  return key.camera == camera && key.mode == mode && key.preset == *preset;
 }
 
 void PreviewCallback::paint(const PaintInfo&, const wgpu::RenderPassEncoder& pass,

@@ -68,6 +68,8 @@ class PreviewCallback : public PaintCallback {
   bool asks_for(const std::optional<PictureRequest>& asked) const;
   // Whether the screen shows this callback's scene, finished, at this quality or better.
   bool shown_better(const PreviewScreen& screen) const;
+  // Whether `key` looks at this callback's preset from its camera in its mode, at any quality.
+  bool same_scene(const PreviewKey& key) const;
 };
 
 // Makes the blit pipeline and stores it with the sky worker (shared with the editor state) as

@@ -12,14 +12,24 @@ namespace {
 
 constexpr uint32_t TEXEL_BYTES = 8;  // rgba16float
 
-// Copies the target's picture into a buffer and waits for it: on the worker's thread, where
-// waiting holds nothing but the worker.
-std::optional<Picture> read_picture(const GpuContext& gpu, const PreviewTarget& target) {
+// Where pictures are copied to be read; made again only for a picture of another size.
+struct PictureReadback {
+  wgpu::Buffer buffer;
+  uint64_t size = 0;
+};
+
+// Copies the target's picture into the readback buffer and waits for it: on the worker's
+// thread, where waiting holds nothing but the worker.
+std::optional<Picture> read_picture(const GpuContext& gpu, const PreviewTarget& target, PictureReadback& readback) {
   const uint32_t w = target.width;
   const uint32_t h = target.height;
   const uint32_t row_bytes = wgpu::aligned_bytes_per_row(w, TEXEL_BYTES);
-  const wgpu::Buffer buffer = wgpu::create_buffer(gpu.device, "picture readback", uint64_t{row_bytes} * h,
-                                                  WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+  if (!readback.buffer || readback.size != uint64_t{row_bytes} * h) {
+    readback.size = uint64_t{row_bytes} * h;
+    readback.buffer = wgpu::create_buffer(gpu.device, "picture readback", readback.size,
+                                          WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+  }
+  const wgpu::Buffer& buffer = readback.buffer;
   const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "picture readback");
   wgpu::copy_texture_to_buffer(encoder, target.texture, buffer, w, h, row_bytes);
   wgpu::submit(gpu.queue, wgpu::finish(encoder, "picture readback"));
@@ -117,6 +127,7 @@ void SkyWorker::run() {
   pacing.frame_budget = options_.turn;
   std::optional<PreviewTarget> target;
   if (renderer) target = create_preview_target(renderer->device);
+  PictureReadback readback;
 
   std::uint64_t picture_done = 0;  // the request generation last handed back
   std::uint64_t face_seen = 0;     // the face generation the readback below belongs to
@@ -173,7 +184,7 @@ void SkyWorker::run() {
         // A picture drawn on a terrain map that the GPU failed to make is drawn again.
         gpu->poll_until([&] { return target->heightmap.ready(); });
         if (!(target->heightmap.ready() && target->heightmap.error())) {
-          std::optional<Picture> read = read_picture(gpu.value(), *target);
+          std::optional<Picture> read = read_picture(gpu.value(), *target, readback);
           std::lock_guard lock(mutex_);
           if (read) picture_ready_ = std::move(read);
           picture_done = picture_generation;
