@@ -73,7 +73,10 @@ TEST(CmxpWrite, FormatColorAndToward) {
   EXPECT_EQ(format_color({29, 32, 38}, 1), "#1d2026");
   EXPECT_EQ(format_color({255, 192, 112}, 0), "#ffc070 0");
   EXPECT_EQ(format_color({0, 10, 15}, 0.5f), "#000a0f 0.5");
-  EXPECT_EQ(format_toward(-20, 15.25f), "  toward -20 15.25");
+  GradientParams g = default_gradient();
+  g.toward = {-20, 15.25f};
+  const std::string block = block_of(new_layer(g));
+  EXPECT_EQ(block.substr(0, block.find('\n') + 1), "  toward -20 15.25\n");
 }
 
 TEST(CmxpWrite, DefaultPresetIsElevenLines) {
