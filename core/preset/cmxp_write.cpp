@@ -3,14 +3,10 @@
 #include "core/preset/cmxp_ops.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace caelumix {
 
 namespace {
-
-constexpr float ANY_LO = -std::numeric_limits<float>::max();
-constexpr float ANY_HI = std::numeric_limits<float>::max();
 
 // A copy of the preset with everything the reader would refuse made readable: a name
 // without line feeds ("Untitled" when blank), comments split at line feeds, values
@@ -37,7 +33,7 @@ Preset fitted(const Preset& preset) {
   }
 
   p.seed = preset.seed;
-  for (std::size_t i = 0; i < 3; ++i) p.turn[i] = fit_number(preset.turn[i], ANY_LO, ANY_HI);
+  for (std::size_t i = 0; i < 3; ++i) p.turn[i] = fit_number(preset.turn[i], ANY);
   p.type = static_cast<unsigned>(preset.type) <= static_cast<unsigned>(BoxType::landscape) ? preset.type
                                                                                            : BoxType::abstract;
   if (preset.crunch) {
