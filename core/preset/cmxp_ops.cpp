@@ -25,10 +25,11 @@ struct Special {
   void (*write)(std::string& out, std::string_view keyword, const T& record);
 };
 
-// One operation of a record: the field it sets (its type gives the argument form), when
-// the writer writes its line (always, unless a condition is given), and the ranges of its
-// one or two numbers (ANY takes every finite number). A `std::uint32_t` field is `detail`
-// or `seed`. The writer writes the lines in the table's order.
+// One operation of a record (a kind's params, or the layer for what every kind takes): the
+// field it sets (its type gives the argument form), when the writer writes its line (always,
+// unless a condition is given), and the ranges of its one or two numbers (ANY takes every
+// finite number). A `std::uint32_t` field is `detail` or `seed`. The writer writes the lines
+// in the table's order.
 template <class T>
 struct Op {
   using Field = std::variant<float T::*, Pair T::*, Color T::*, std::uint32_t T::*, bool T::*, Special<T>>;
