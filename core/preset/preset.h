@@ -282,9 +282,6 @@ inline constexpr std::array<LayerKind, KIND_COUNT> ADD_MENU_KINDS{
     LayerKind::nebula,   LayerKind::galaxy, LayerKind::planet, LayerKind::light,
     LayerKind::band,     LayerKind::noise,  LayerKind::calibration};
 
-// The kind's place in ADD_MENU_KINDS.
-std::size_t add_menu_position(LayerKind kind);
-
 // The number the sky shader switches on: gradient 1, calibration 2, the others index + 2.
 constexpr std::uint32_t shader_kind(LayerKind kind) {
   switch (kind) {
