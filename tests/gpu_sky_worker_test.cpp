@@ -333,6 +333,47 @@ TEST_F(Worker, AFaceAskedInPlaceOfAnotherOrDroppedNeverComes) {
   EXPECT_TRUE(next->ok) << next->message;
 }
 
+TEST_F(Worker, AFaceAndAPictureOfOtherTerrainsDrawnInTurnsEachReadTheirOwnTerrain) {
+  // A face of eight bands and a picture of four, one band a turn: their turns alternate, and
+  // each began on its own terrain's map while the other was under way.
+  const FaceRequest face{builtin("Archipelago"), 0, 64, 4, 8};
+  const FacePixels want_face = reference_face(face);
+  struct Order {
+    const char* what;
+    bool face_first;
+    float yaw;  // a picture of its own in each order
+  };
+  for (const Order& order : {Order{"the face first", true, 45}, Order{"the picture first", false, 30}}) {
+    SCOPED_TRACE(order.what);
+    const PictureRequest picture =
+        picture_request("Red Canyon", {order.yaw, -5, 90}, PreviewMode::look_around, 60, 32, 2, 2);
+    ASSERT_GT(work(picture), PACING.direct_work);
+    const std::vector<uint16_t> want_picture = reference_picture(picture, PACING);
+    if (order.face_first) {
+      worker().ask_face(face);
+      std::this_thread::sleep_for(30ms);  // the face is under way
+      worker().ask_picture(picture);
+    } else {
+      // Seen together, the picture has the first turn.
+      worker().ask_picture(picture);
+      worker().ask_face(face);
+    }
+    std::optional<Picture> got_picture;
+    std::optional<FaceResult> got_face;
+    for (const Clock::time_point end = Clock::now() + DEADLINE; (!got_picture || !got_face) && Clock::now() < end;) {
+      if (!got_picture) got_picture = worker().take_picture();
+      if (!got_face) got_face = worker().take_face();
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(got_picture) << "the picture never came";
+    ASSERT_TRUE(got_face) << "the face never came";
+    EXPECT_TRUE(got_picture->key == picture.key);
+    EXPECT_TRUE(same_texels(got_picture->texels, want_picture, picture.width)) << "the picture";
+    EXPECT_TRUE(got_face->ok) << got_face->message;
+    EXPECT_EQ(differing_pixels(got_face->pixels, want_face), 0u) << "the face";
+  }
+}
+
 // The preview widget's paint callback, prepared frame after frame as the painter does.
 class PreviewFrames {
  public:

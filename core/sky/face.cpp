@@ -62,6 +62,7 @@ struct FaceBands {
   wgpu::TextureView view;
   wgpu::ComputePipeline pipeline;  // of the face's own layer kinds
   wgpu::BindGroupLayout layout;    // the pipeline's own (automatic layouts differ by pipeline)
+  std::shared_ptr<const TerrainMap> terrain;  // the face's own, for every band
   GpuParams base;
   uint32_t face = 0;
   uint32_t layer_count = 0;
@@ -90,7 +91,7 @@ void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side
   const wgpu::BindGroup group = wgpu::create_bind_group(
       renderer.device, "face", bands.layout,
       {wgpu::bind(0, params_buffer), wgpu::bind(1, bands.layers), wgpu::bind(2, bands.view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, bands.palette)});
+       wgpu::bind(5, bands.terrain->heights), wgpu::bind(9, bands.palette)});
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
   wgpuComputePassEncoderSetPipeline(pass.get(), bands.pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
@@ -135,8 +136,10 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
   bands->layout = wgpu::bind_group_layout(bands->pipeline, 0);
   readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
                                         WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-  // A changed terrain's map goes first, in a submission of its own ahead of the bands.
-  readback.heightmap = make_heightmap(renderer, preset).check;
+  // A new terrain's map goes first, in a submission of its own ahead of the bands.
+  HeightmapUse terrain = make_heightmap(renderer, preset);
+  readback.heightmap = terrain.check;
+  bands->terrain = std::move(terrain.map);
   readback.errors = scope.end();
   readback.bands = std::move(bands);
   return readback;

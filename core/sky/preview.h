@@ -15,11 +15,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace caelumix {
 
 struct Renderer;
+struct TerrainMap;
 
 // The editor keeps yaw in [-180, 180), pitch in [-89, 89] and fov in 20..140; render_preview
 // clamps again on its own (fov 10..170, pitch -89..89) and takes yaw as it is.
@@ -59,6 +61,7 @@ struct PreviewBuild {
   wgpu::Buffer layers;  // its own, so that a quick picture drawn meanwhile leaves them alone
   wgpu::Buffer palette;
   wgpu::ComputePipeline pipeline;  // of the picture's own layer kinds
+  std::shared_ptr<const TerrainMap> terrain;  // the picture's own, for every band
   wgpu::BindGroup bind_group;
   GpuParams base;       // the picture's parameters; each band sets its first row
   uint32_t rows = 8;    // a band's rows
@@ -77,6 +80,7 @@ struct PreviewTarget {
   wgpu::TextureView view;                // of that texture
   wgpu::BindGroup bind_group;            // "preview": render_main's group 0 for this target,
   wgpu::ComputePipeline bound_pipeline;  // made from this sky pipeline's layout
+  std::shared_ptr<const TerrainMap> bound_terrain;  // and binding this terrain map
   wgpu::BindGroup blit_bind_group;       // "blit": made by bind_blit after every remake
   PendingErrorCheck heightmap;           // the GPU's verdict on the terrain map the picture read
   std::optional<PreviewBuild> build;     // a picture on its way, shown once whole
