@@ -274,6 +274,28 @@ TEST_F(Worker, OfRequestsInARowTheLastOnesPictureComesLast) {
   }
 }
 
+TEST_F(Worker, OfTwoRequestsAMomentApartTheSecondsPictureComesLast) {
+  // The second request comes while the first is drawn, read back or handed back, or before it
+  // is seen: whichever, the second's picture is the last to come.
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const float yaw = -170.0f + 7.0f * static_cast<float>(round);  // pictures no round asked before
+    const PictureRequest first = picture_request("Emerald Nebula", {yaw, 5, 90}, PreviewMode::look_around, 36, 16);
+    PictureRequest second = first;
+    second.key.camera.pitch = 25;
+    worker().ask_picture(first);
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * (round % 16)));
+    worker().ask_picture(second);
+    std::optional<Picture> got;
+    while ((got = picture_within(worker(), QUIET)) && !(got->key == second.key)) {
+      ASSERT_TRUE(got->key == first.key) << "a picture of nothing asked here came";
+    }
+    ASSERT_TRUE(got) << "the second request's picture never came";
+  }
+  const std::optional<Picture> more = picture_within(worker(), QUIET);
+  EXPECT_FALSE(more) << "another picture came after the last request's, yaw " << more->key.camera.yaw;
+}
+
 TEST_F(Worker, FacesAreThoseRenderFaceDraws) {
   struct Case {
     const char* what;

@@ -66,9 +66,9 @@ SkyWorker::~SkyWorker() {
 void SkyWorker::ask_picture(const PictureRequest& request) {
   {
     std::lock_guard lock(mutex_);
-    if (picture_asked_ == request) return;
-    picture_asked_ = request;
-    ++picture_generation_;
+    if (picture_request_ == request) return;
+    picture_request_ = request;
+    ++pictures_asked_;
   }
   wake_.notify_all();
 }
@@ -81,9 +81,9 @@ std::optional<Picture> SkyWorker::take_picture() {
 void SkyWorker::ask_face(FaceRequest request) {
   {
     std::lock_guard lock(mutex_);
-    face_asked_ = std::move(request);
+    face_request_ = std::move(request);
     face_ready_.reset();
-    ++face_generation_;
+    ++faces_asked_;
   }
   wake_.notify_all();
 }
@@ -96,9 +96,9 @@ std::optional<FaceResult> SkyWorker::take_face() {
 void SkyWorker::drop_face() {
   {
     std::lock_guard lock(mutex_);
-    face_asked_.reset();
+    face_request_.reset();
     face_ready_.reset();
-    ++face_generation_;
+    ++faces_asked_;
   }
   wake_.notify_all();
 }
@@ -129,8 +129,8 @@ void SkyWorker::run() {
   if (renderer) target = create_preview_target(renderer->device);
   PictureReadback readback;
 
-  std::uint64_t picture_done = 0;  // the request generation last handed back
-  std::uint64_t face_seen = 0;     // the face generation the readback below belongs to
+  std::uint64_t picture_handed_back = 0;  // the number of the request last handed back (or given up)
+  std::uint64_t face_in_hand = 0;         // the number of the face request below
   std::optional<FaceRequest> face_request;
   std::optional<FaceReadback> face;
 
@@ -140,9 +140,9 @@ void SkyWorker::run() {
   };
   const auto hand_face_back = [&](FaceResult result) {
     std::lock_guard lock(mutex_);
-    if (face_seen == face_generation_) {  // else a newer request or a drop came meanwhile
+    if (face_in_hand == faces_asked_) {  // else a newer request or a drop came meanwhile
       face_ready_ = std::move(result);
-      face_asked_.reset();
+      face_request_.reset();
     }
     face_request.reset();
     face.reset();
@@ -150,23 +150,23 @@ void SkyWorker::run() {
 
   for (;;) {
     std::optional<PictureRequest> picture;
-    std::uint64_t picture_generation = 0;
+    std::uint64_t picture_in_hand = 0;  // the number of the request `picture`
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] {
-        return stop_ || picture_generation_ != picture_done || face_generation_ != face_seen || face_request;
+        return stop_ || pictures_asked_ != picture_handed_back || faces_asked_ != face_in_hand || face_request;
       });
       if (stop_) break;
-      if (picture_generation_ != picture_done && renderer) {
-        picture = picture_asked_;
-        picture_generation = picture_generation_;
+      if (pictures_asked_ != picture_handed_back && renderer) {
+        picture = picture_request_;
+        picture_in_hand = pictures_asked_;
       } else if (!renderer) {
-        picture_done = picture_generation_;  // nothing to draw with
+        picture_handed_back = pictures_asked_;  // nothing to draw with
       }
-      if (face_generation_ != face_seen) {
-        face_seen = face_generation_;
+      if (faces_asked_ != face_in_hand) {
+        face_in_hand = faces_asked_;
         face.reset();
-        face_request = face_asked_;
+        face_request = face_request_;
       }
     }
 
@@ -187,7 +187,7 @@ void SkyWorker::run() {
           std::optional<Picture> read = read_picture(gpu.value(), *target, readback);
           std::lock_guard lock(mutex_);
           if (read) picture_ready_ = std::move(read);
-          picture_done = picture_generation;
+          picture_handed_back = picture_in_hand;
         }
       }
     }

@@ -105,12 +105,13 @@ class SkyWorker {
   bool preparing_ = true;
   std::optional<std::string> failure_;
 
-  std::optional<PictureRequest> picture_asked_;
-  std::uint64_t picture_generation_ = 0;  // counts requests
+  // Requests are numbered as they come: the newest picture request is number pictures_asked_.
+  std::optional<PictureRequest> picture_request_;  // the newest
+  std::uint64_t pictures_asked_ = 0;
   std::optional<Picture> picture_ready_;
 
-  std::optional<FaceRequest> face_asked_;
-  std::uint64_t face_generation_ = 0;  // counts face requests and drops
+  std::optional<FaceRequest> face_request_;  // until its face is handed back or dropped
+  std::uint64_t faces_asked_ = 0;            // face requests and drops
   std::optional<FaceResult> face_ready_;
 
   std::thread thread_;  // last: starts once everything above is made
