@@ -1,8 +1,9 @@
 // The sky worker against the renderer on the tests' own device: its pictures are render_preview's
-// and its faces render_face's, texel for texel; the newest picture request is what comes; a face
-// asked in place of another, or dropped, never comes; a sky shader the GPU rejects fails the face
-// with one line. Then the window's side: show_picture puts a picture's texels into the window
-// device's texture as they are, and a new size gets a new texture and blit bind group.
+// and its faces render_face's, texel for texel, also when a face and a picture of two terrains
+// take turns; the newest picture request is what comes; a face asked in place of another, or
+// dropped, never comes; a sky shader the GPU rejects fails the face with one line. Then the
+// window's side: show_picture puts a picture's texels into the window device's texture as they
+// are, and a new size (a new width or height alone too) gets a new texture and blit bind group.
 
 #include "core/sky/preview.h"
 #include "core/sky/renderer.h"
@@ -632,6 +633,39 @@ TEST(PreviewScreen, ShowsAPicturesTexelsAndRemakesItsTextureForANewSize) {
   EXPECT_TRUE(screen.shown == (PictureRequest{red_again.key, 50, 3}));
   EXPECT_TRUE(same_texels(texture_texels(screen.texture, 50, 3), red_again.texels, 50));
   EXPECT_GT(blit_red_green(blit, screen)[0], 150);
+}
+
+TEST(PreviewScreen, ANewHeightOrWidthAloneGetsATextureOfItsOwn) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const Blit blit = create_blit(gpu.device, WGPUTextureFormat_RGBA8Unorm);
+  struct Case {
+    const char* what;
+    uint32_t width, height;
+  };
+  // Each from the size of the one before; the colours take turns, so a blit of the old
+  // texture shows.
+  const Case cases[] = {{"first", 40, 5}, {"taller", 40, 9}, {"shorter", 40, 3}, {"narrower", 24, 3},
+                        {"wider", 56, 3}};
+  PreviewScreen screen;
+  wgpu::Texture before;  // kept, so that its handle cannot be reused
+  bool green = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Picture picture = numbered_picture(c.width, c.height, green, 0);
+    const GpuResult<bool> checked =
+        check_gpu_errors(gpu, [&] { show_picture(gpu.device, gpu.queue, blit, screen, picture); });
+    EXPECT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ(screen.width, c.width);
+    EXPECT_EQ(screen.height, c.height);
+    EXPECT_NE(screen.texture.get(), before.get());
+    EXPECT_TRUE(same_texels(texture_texels(screen.texture, c.width, c.height), picture.texels, c.width));
+    const std::array<double, 2> shown = blit_red_green(blit, screen);
+    EXPECT_GT(shown[green ? 1 : 0], 150) << "the blit shows another texture";
+    EXPECT_LT(shown[green ? 0 : 1], 10) << "the blit shows another texture";
+    before = screen.texture;
+    green = !green;
+  }
 }
 
 }  // namespace
