@@ -96,7 +96,18 @@ class SkyWorker {
   std::optional<std::string> failure() const;
 
  private:
+  struct Desk;  // the thread's own: its GPU objects and the work in hand
+
+  // The thread's loop: the wait, then a turn of each kind of work there is.
   void run();
+  // Waits for work and takes the newest requests in hand; false once the worker is to stop.
+  bool wait_for_work(Desk& desk);
+  // Draws the picture in hand (or a turn's bands of it) and hands it back once whole.
+  void picture_turn(Desk& desk);
+  // Submits a turn's bands of the face in hand, and hands it back once it is done or failed.
+  void face_turn(Desk& desk);
+  void set_preparing(bool preparing);
+  void hand_face_back(Desk& desk, FaceResult result);
 
   SkyWorkerOptions options_;
   mutable std::mutex mutex_;
