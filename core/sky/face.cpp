@@ -84,8 +84,7 @@ void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side
   params.view = {0, 0, 2.0f / static_cast<float>(side), static_cast<float>(column)};
   params.info = {bands.layer_count, bands.face, side, side};
   params.extra = {bands.samples, MODE_EXPORT_FACE, row, bands.base.extra.w};
-  const auto mf = static_cast<float>(bands.march);
-  params.march = {mf, 3000 * mf, 192 * mf, 0};
+  params.march = march_record(bands.march);
   const wgpu::Buffer params_buffer =
       wgpu::create_buffer_with_data(renderer.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
   const wgpu::BindGroup group = wgpu::create_bind_group(
@@ -117,7 +116,7 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
   ErrorScope scope(device);
   auto bands = std::make_shared<FaceBands>();
   bands->samples = std::max(samples, 1u);
-  bands->march = march == 0 ? 1 : std::min(march, 64u);
+  bands->march = clamp_march(march);
   bands->rows = std::max(round_up8(rows), 8u);
   bands->columns = std::max(round_up8(columns), 8u);
   bands->face = face;
@@ -154,7 +153,7 @@ uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march) {
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                          uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
-  const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
+  const uint32_t m = clamp_march(march);
   return render_face_in_bands(renderer, preset, face, side, s, m, band_rows(side, s, m));
 }
 
@@ -168,7 +167,7 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
 FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                         uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
-  const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
+  const uint32_t m = clamp_march(march);
   const uint32_t rows = rows_for_work(FRAME_BAND_WORK, side, s, m);
   // Where even the fewest rows hold more work than a band may, the band is cut into tiles.
   const uint64_t tile_work = uint64_t{rows} * s * s * m;

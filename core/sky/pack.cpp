@@ -256,8 +256,15 @@ GpuParams pack_params(const Preset& preset, uint32_t count) {
   p.basin = scene.basin;
   p.lava = scene.lava;
   p.crunch = pack_palette(preset).crunch;
-  p.march = {2, 6000, 384, 0};
+  p.march = march_record(2);
   return p;
+}
+
+uint32_t clamp_march(uint32_t march) { return march == 0 ? 1 : std::min(march, 64u); }
+
+Vec4f march_record(uint32_t march) {
+  const auto m = static_cast<float>(clamp_march(march));
+  return {m, 3000 * m, 192 * m, 0};
 }
 
 }  // namespace caelumix

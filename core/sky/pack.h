@@ -65,4 +65,9 @@ Scene pack_scene(const Preset& preset);
 PackedPalette pack_palette(const Preset& preset);
 GpuParams pack_params(const Preset& preset, uint32_t count);
 
+// A ray march quality as the pictures take it: 0 is 1, above 64 is 64.
+uint32_t clamp_march(uint32_t march);
+// GpuParams::march for a quality (clamped as above): its ground and shadow steps grow with it.
+Vec4f march_record(uint32_t march);
+
 }  // namespace caelumix

@@ -99,8 +99,7 @@ GpuParams preview_params(const GpuParams& base, const PreviewCamera& camera, Pre
   params.view = {t, w / h, pixel, 0};
   params.info = {base.info.x, 0, width, height};
   params.extra = {std::max(samples, 1u), static_cast<uint32_t>(mode), 0, base.extra.w};
-  const float m = static_cast<float>(march == 0 ? 1 : std::min(march, 64u));
-  params.march = {m, 3000 * m, 192 * m, 0};
+  params.march = march_record(march);
   return params;
 }
 
@@ -109,7 +108,7 @@ namespace {
 // Work of one picture: pixels x samples^2 x march, as the shader does it.
 uint64_t picture_work(uint32_t w, uint32_t h, uint32_t samples, uint32_t march) {
   const uint64_t s = std::max(samples, 1u);
-  const uint64_t m = march == 0 ? 1 : std::min(march, 64u);
+  const uint64_t m = clamp_march(march);
   return uint64_t{w} * h * s * s * m;
 }
 
