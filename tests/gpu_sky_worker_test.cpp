@@ -47,7 +47,7 @@ constexpr auto QUIET = 1500ms;
 // Pictures of more than 2048 units of work are built 8 rows a band, one band a turn (the
 // worker's budget is its turn), so small pictures go through the banded path over several turns.
 constexpr std::chrono::nanoseconds TURN = 1ns;
-constexpr PreviewPacing PACING{.direct_work = 2048, .band_work = 1024, .frame_budget = TURN};
+constexpr PreviewPacing PACING{.direct_work = 2048, .band_work = 1024, .turn_budget = TURN};
 
 using test::builtin;
 

@@ -216,7 +216,7 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
       target.build = start_build(renderer, PreviewKey{preset, camera, samples, mode, march}, w, h, pacing,
                                  std::move(terrain.map));
     }
-    if (continue_build(renderer, *target.build, pacing.frame_budget)) take_build(target);
+    if (continue_build(renderer, *target.build, pacing.turn_budget)) take_build(target);
     return;
   }
 

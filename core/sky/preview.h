@@ -49,7 +49,7 @@ struct PreviewKey {
   bool operator==(const PreviewKey&) const = default;
 };
 
-// A picture too big for one frame of a CPU rasteriser, drawn a few bands of rows a frame into
+// A picture too big for one turn of a CPU rasteriser, drawn a few bands of rows a turn into
 // a texture of its own while the target goes on showing the picture it has.
 struct PreviewBuild {
   PreviewKey key;
@@ -86,13 +86,13 @@ struct PreviewTarget {
   std::optional<PreviewBuild> build;     // a picture on its way, shown once whole
 };
 
-// When a picture is drawn in one go and when a few bands a frame: pictures of more than
+// When a picture is drawn in one go and when a few bands a turn: pictures of more than
 // `direct_work` (width x height x samples^2 x march) are built in bands of at most
-// `band_work`, their submissions taking about `frame_budget` a frame (at least one band).
+// `band_work`, their submissions taking about `turn_budget` a turn (at least one band).
 struct PreviewPacing {
   uint64_t direct_work = 400000;
   uint64_t band_work = 65536;
-  std::chrono::nanoseconds frame_budget = std::chrono::milliseconds(60);
+  std::chrono::nanoseconds turn_budget = std::chrono::milliseconds(60);
 };
 
 // The display pass, one per window.
@@ -114,8 +114,8 @@ PreviewTarget create_preview_target(const wgpu::Device& device);
 // preview) is built instead over several calls, in bands submitted by this function itself,
 // into a texture of its own: the target shows its last picture (stretched, after a resize)
 // until the new one is whole, then takes it in one go. Such a call may take about the pacing's
-// frame budget on a GPU that works inside its submissions. While a build is on its way the
-// caller must call again (ask for the next frame): `building()` tells.
+// turn budget on a GPU that works inside its submissions. While a build is on its way the
+// caller must call again (in its next turn): `building()` tells.
 void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encoder, PreviewTarget& target,
                     const Preset& preset, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
                     uint32_t height, uint32_t samples, uint32_t march, const PreviewPacing& pacing = {});

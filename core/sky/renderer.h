@@ -101,8 +101,8 @@ struct HeightmapUse {
 // The caller holds `map` for as long as its work binds it.
 HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset);
 
-// The bands of a face still to be submitted, and what they draw with.
-struct FaceBands;
+// A face being drawn: its GPU objects, and where its next band starts.
+struct FaceDrawing;
 
 // A face on its way back from the GPU.
 struct FaceReadback {
@@ -113,7 +113,7 @@ struct FaceReadback {
   uint32_t side = 0;
   uint32_t row_bytes = 0;    // ceil(side / 32) x 256: rows padded to the copy alignment
   std::string refused;       // set when render_face could not start the face at all
-  std::shared_ptr<FaceBands> bands;            // set while bands remain to be submitted
+  std::shared_ptr<FaceDrawing> drawing;        // set while bands remain to be submitted
   std::vector<PendingErrorCheck> band_errors;  // what the GPU said about each later submission
 };
 

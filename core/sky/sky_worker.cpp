@@ -118,7 +118,7 @@ std::optional<std::string> SkyWorker::failure() const {
 struct SkyWorker::Desk {
   explicit Desk(const SkyWorkerOptions& options) : gpu(create_headless_gpu()) {
     pacing = options.pacing;
-    pacing.frame_budget = options.turn;
+    pacing.turn_budget = options.turn;
     if (!gpu) return;
     renderer = create_renderer(gpu->device, gpu->queue, options.sky_wgsl);
     target = create_preview_target(renderer->device);

@@ -30,7 +30,7 @@ struct SkyWorkerOptions {
   std::string sky_wgsl{shaders::sky_wgsl};  // tests swap in a broken shader
   // How much GPU work a turn submits before the worker looks for newer requests.
   std::chrono::nanoseconds turn = std::chrono::milliseconds(40);
-  PreviewPacing pacing{};  // its frame budget is taken from `turn`
+  PreviewPacing pacing{};  // its turn budget is taken from `turn`
 };
 
 // A preview picture as render_preview draws it: `width` x `height` rgba16float texels (binary16
