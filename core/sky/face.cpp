@@ -1,6 +1,6 @@
 // An export face: rendered in bands of rows (one submission each, so no submission runs
 // long whatever the size), copied into a mappable buffer and handed back through an
-// asynchronous map that is polled once a frame.
+// asynchronous map that poll_face looks at without waiting.
 #include "core/sky/renderer.h"
 #include "core/sky/pack.h"
 #include "core/export/half.h"
@@ -14,9 +14,9 @@ namespace caelumix {
 namespace {
 
 // Work a band may hold: rows x side x samples^2 x march; smaller when the bands go in a few a
-// frame.
+// turn.
 constexpr uint64_t BAND_WORK = 262144;
-constexpr uint64_t FRAME_BAND_WORK = 65536;
+constexpr uint64_t TURN_BAND_WORK = 65536;
 // Above this, row_bytes x side no longer fits the 32-bit sizes of the readback.
 constexpr uint32_t MAX_SIDE = 23168;
 constexpr uint32_t MODE_EXPORT_FACE = 2;
@@ -168,11 +168,11 @@ FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t
                         uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
   const uint32_t m = clamp_march(march);
-  const uint32_t rows = rows_for_work(FRAME_BAND_WORK, side, s, m);
+  const uint32_t rows = rows_for_work(TURN_BAND_WORK, side, s, m);
   // Where even the fewest rows hold more work than a band may, the band is cut into tiles.
   const uint64_t tile_work = uint64_t{rows} * s * s * m;
   const uint32_t columns = static_cast<uint32_t>(
-      std::clamp<uint64_t>(FRAME_BAND_WORK / tile_work / 8 * 8, 8, std::max(round_up8(side), 8u)));
+      std::clamp<uint64_t>(TURN_BAND_WORK / tile_work / 8 * 8, 8, std::max(round_up8(side), 8u)));
   return prepare_face(renderer, preset, face, side, s, m, rows, columns, std::nullopt);
 }
 

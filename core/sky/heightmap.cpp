@@ -56,7 +56,6 @@ bool failed(const TerrainMap& map) { return map.verdict.ready() && map.verdict.e
 HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset) {
   const std::optional<GpuGen> gen = pack_scene(preset).gen;
   if (!gen) return {renderer.no_terrain, false, {}};  // no visible terrain: no map is read
-  std::lock_guard lock(renderer.terrain_maps_mutex);
   auto& maps = renderer.terrain_maps;
   // Its holders see the error; the next call for its terrain makes it again.
   std::erase_if(maps, [](const auto& map) { return failed(*map); });

@@ -1,5 +1,5 @@
 #pragma once
-// Packing a preset into the records the shaders read (gpu_records.h). Pure functions of
+// Packing a preset into the records the shaders read (records.h). Pure functions of
 // the preset: no GPU work, nothing fails.
 
 #include "core/sky/records.h"

@@ -1,6 +1,6 @@
-// The preview picture and its display pass. The picture is drawn into the painter's own
-// encoder and only when something that shows in it changed, so an idle editor costs the GPU
-// nothing but the blit.
+// The preview picture and its display pass. The picture is drawn into the caller's encoder
+// (the sky worker's) and only when something that shows in it changed, so an unchanged scene
+// costs the GPU nothing.
 #include "core/sky/preview.h"
 #include "core/sky/pack.h"
 #include "core/sky/renderer.h"
@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t PALETTE_ENTRIES = 256;  // the most a crunch palette holds
 
-// The key's fields compared in place, so that an idle frame copies no preset.
+// The key's fields compared in place, so that a call for the picture it has copies no preset.
 bool same_key(const PreviewKey& key, const Preset& preset, const PreviewCamera& camera, uint32_t samples,
               PreviewMode mode, uint32_t march) {
   return std::tie(key.camera, key.samples, key.mode, key.march, key.preset) ==
@@ -222,7 +222,7 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
 
   target.build.reset();
   if (!sized) remake_texture(renderer, target, w, h);
-  // Set now, drawn when the painter submits its encoder later this frame.
+  // Set now, drawn when the caller submits its encoder.
   target.drawn = PreviewKey{preset, camera, samples, mode, march};
 
   const HeightmapUse terrain = make_heightmap(renderer, preset);
@@ -230,7 +230,7 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
   const PackedLayers layers = pack(preset);
   const GpuParams params = preview_params(pack_params(preset, layers.count), camera, mode, w, h, samples, march);
   const PackedPalette palette = pack_palette(preset);
-  // Queue writes land before the painter's encoder is submitted, so this pass reads them.
+  // Queue writes land before the caller's encoder is submitted, so this pass reads them.
   write(renderer, target.params, &params, 1);
   write(renderer, target.layers, layers.records.data(), layers.records.size());
   write(renderer, target.palette, palette.entries.data(), std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES));

@@ -24,7 +24,6 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
 }
 
 wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds) {
-  std::lock_guard lock(renderer.sky_pipelines_mutex);
   auto [at, added] = renderer.sky_pipelines.try_emplace(kinds);
   if (added) {
     const WGPUConstantEntry mask = wgpu::constant("kinds_mask", kinds);
@@ -38,7 +37,6 @@ wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, const Preset& prese
 }
 
 bool sky_pipeline_built(const Renderer& renderer, KindSet kinds) {
-  std::lock_guard lock(renderer.sky_pipelines_mutex);
   return renderer.sky_pipelines.contains(kinds);
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +31,9 @@ struct TerrainMap {
   PendingErrorCheck verdict;  // the GPU's verdict on the passes that made it
 };
 
-// The one GPU object of the sky renderer, shared (std::shared_ptr) by the editor state and the
-// preview. Everything is made once; only the two caches change, each behind its mutex: the sky
-// pipelines, built as pictures ask for them, and the terrain maps.
+// The one GPU object of the sky renderer, held by the sky worker and used on its thread alone.
+// Everything is made once; only the two caches change, through the read-only reference every
+// operation takes: the sky pipelines, built as pictures ask for them, and the terrain maps.
 struct Renderer {
   wgpu::Device device;
   wgpu::Queue queue;
@@ -48,12 +47,10 @@ struct Renderer {
 
   // render_main of sky.wgsl built for each set of kinds asked for so far (see sky_pipeline);
   // never emptied while the renderer lives.
-  mutable std::mutex sky_pipelines_mutex;
   mutable std::map<KindSet, wgpu::ComputePipeline> sky_pipelines;
 
   // The terrain maps made, the last asked for first: at most KEPT_TERRAIN_MAPS of them, the
   // newest, wait for the next picture or face of their terrain; more only while held.
-  mutable std::mutex terrain_maps_mutex;
   mutable std::vector<std::shared_ptr<const TerrainMap>> terrain_maps;
 };
 
@@ -112,7 +109,7 @@ struct FaceReadback {
   PendingErrorCheck heightmap;  // what it said about the terrain map the face reads
   uint32_t side = 0;
   uint32_t row_bytes = 0;    // ceil(side / 32) x 256: rows padded to the copy alignment
-  std::string refused;       // set when render_face could not start the face at all
+  std::string refused;       // set when render_face or start_face could not start the face at all
   std::shared_ptr<FaceDrawing> drawing;        // set while bands remain to be submitted
   std::vector<PendingErrorCheck> band_errors;  // what the GPU said about each later submission
 };
@@ -145,7 +142,7 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
                                   uint32_t samples, uint32_t march, uint32_t rows,
                                   std::optional<KindSet> kinds = std::nullopt);
 
-// A face whose bands are submitted a few at a time by continue_face, so that no frame carries
+// A face whose bands are submitted a few at a time by continue_face, so that no turn carries
 // the whole face on a GPU that runs its work inside the submission (a CPU rasteriser). Bands
 // are smaller than render_face's: rows x columns x samples^2 x march stays at or below 65536,
 // in at least 8 rows; where 8 whole rows hold more, a band is a tile of at least 8 columns.
