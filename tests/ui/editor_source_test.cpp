@@ -104,7 +104,9 @@ TEST_F(SourceViewTest, HeadingNoteFaultAndEditorStackUpInsideThePanel) {
       ASSERT_NE(stack[i], nullptr) << i;
       EXPECT_GE(stack[i]->min.x, panel.min.x) << i;
       EXPECT_LE(stack[i]->max.x, panel.max.x) << i;
-      if (i > 0) EXPECT_GE(stack[i]->min.y, stack[i - 1]->max.y) << i;
+      if (i > 0) {
+        EXPECT_GE(stack[i]->min.y, stack[i - 1]->max.y) << i;
+      }
     }
     const LoggedItem& editor = *stack[3];
     EXPECT_EQ(editor.kind, ItemKind::text_edit);
