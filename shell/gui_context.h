@@ -86,6 +86,9 @@ std::string current_scope();
 std::string_view id_text_of(std::string_view label);
 // What a label shows: the part before "##".
 std::string_view shown_part(std::string_view label);
+// `text` as it fits in `width` points in the current font: whole when it fits, else its longest
+// start of whole characters that fits with "…" after it, no blank or comma left before the "…".
+std::string fit_with_ellipsis(std::string_view text, float width);
 
 // Appends an item to the installed log, if any.
 struct ItemRecord {

@@ -148,6 +148,12 @@ float available_width() {
   }
 }
 
+float widest_item() {
+  const LayoutFrame* f = current_frame();
+  if (f && f->flow == Flow::wrap) return std::max(1.0f, f->right - f->origin.x);
+  return available_width();
+}
+
 void place_nested() {
   ImGuiWindow* window = GImGui->CurrentWindow;
   LayoutFrame* f = current_frame();
@@ -221,9 +227,13 @@ RightToLeft::~RightToLeft() {
     end_line_group(f, f.line_height);
     return;
   }
-  // Inside a line: the rest of the line is taken, and a taller item makes the line taller.
-  if (LayoutFrame* parent = current_frame()) parent->line_height = std::max(parent->line_height, f.line_height);
-  f.window->DC.CursorPos.x = f.right;
+  // Inside a line: what comes after it goes on from where it began, up to its leftmost item,
+  // and a taller item makes the line taller.
+  if (LayoutFrame* parent = current_frame()) {
+    parent->line_height = std::max(parent->line_height, f.line_height);
+    parent->right = f.next_right;
+  }
+  f.window->DC.CursorPos.x = f.origin.x;
 }
 
 Grid::Grid(std::string_view id, int columns, float column_spacing, float row_spacing) {

@@ -19,6 +19,9 @@ namespace caelumix::gui_detail {
 ImRect place(ImVec2 size, bool fill_width = false);
 // The width the next item could take on its line.
 float available_width();
+// The widest the next item can be without passing the layout's right edge: what is left of the
+// line, or in a WrapRow, which moves an item that does not fit to a line of its own, a whole line.
+float widest_item();
 // Called by a nested layout (a Row inside a grid cell) before it begins, and with its
 // rectangle after it ends, so the parent can place it and measure it.
 void place_nested();

@@ -83,11 +83,15 @@ bool selectable(std::string_view label, bool selected) {
   ImGuiWindow* window = g.CurrentWindow;
   if (window->SkipItems) return false;
   const ImGuiStyle& style = g.Style;
-  const std::string_view shown = shown_part(label);
-  const ImVec2 text_size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
-  const ImVec2 size(text_size.x + style.FramePadding.x * 2, frame_height());
   const std::vector<LayoutFrame>& layouts = state().layouts;
   const bool in_column = layouts.empty() || layouts.back().window != window;
+  // In a line it ends where the line does (a window that sizes itself has no such end).
+  const bool sizes_itself = (window->Flags & (ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup)) != 0;
+  const std::string shown = in_column || sizes_itself
+                                ? std::string(shown_part(label))
+                                : fit_with_ellipsis(shown_part(label), widest_item() - style.FramePadding.x * 2);
+  const ImVec2 text_size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
+  const ImVec2 size(text_size.x + style.FramePadding.x * 2, frame_height());
   ImRect bb = place(size);
   ImGui::ItemSize(size, style.FramePadding.y);
   // In a column (a list, a menu) the entry spans the width without widening the column.

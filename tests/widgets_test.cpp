@@ -612,6 +612,63 @@ TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
   EXPECT_NEAR(b.centre().y, heading.centre().y, 1.0f);
 }
 
+TEST(Layout, ALabelInALineIsCutWithAnEllipsisWhereTheLineEnds) {
+  // A panel 240 wide: 224 points between its margins.
+  struct Case {
+    std::string what;
+    std::string label;
+    bool buttons;  // the line's right end holds two buttons, drawn first
+    bool wraps;    // in a WrapRow after a short first entry
+    bool cut;
+  };
+  const std::vector<Case> cases{
+      {"fits", "2. Light, Ring", true, false, false},
+      {"beside the buttons", "2. Light, Rectangle with a long name", true, false, true},
+      {"a comma and a blank before the cut go", "Twelve, thirteen, fourteen, fifteen, sixteen", false, false, true},
+      {"whole characters", "×××××××××××××××××××××××××××××××××××××××××××××××××××××××××", false, false, true},
+      {"a line of its own rather than cut", "Somewhat longer than what is left", false, true, false},
+      {"longer than a whole line", "Far longer than the whole width of the line it goes on to", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.left("left", {.default_width = 240, .min_width = 240}, [&] {
+        if (c.wraps) {
+          gui::WrapRow wrap;
+          gui::selectable("First entry here", false);
+          gui::selectable(c.label, false);
+          return;
+        }
+        gui::Row row;
+        if (c.buttons) {
+          gui::RightToLeft at_right_end;
+          gui::small_button("X");
+          gui::small_button("Y");
+        }
+        gui::selectable(c.label, false);
+      });
+    };
+    gui.frames(2, ui);
+    const LoggedItem panel = gui.item("left");
+    const LoggedItem label = gui.item(c.label);
+    const float right_end = c.buttons ? gui.item("Y").min.x : panel.max.x - 8;
+    EXPECT_LE(label.max.x, right_end);
+    if (!c.cut) {
+      EXPECT_EQ(label.text, c.label);
+      continue;
+    }
+    ASSERT_TRUE(label.text.ends_with("…")) << label.text;
+    const std::string start = label.text.substr(0, label.text.size() - std::string("…").size());
+    EXPECT_TRUE(c.label.starts_with(start)) << label.text;
+    EXPECT_FALSE(start.ends_with(" ") || start.ends_with(",")) << label.text;
+    EXPECT_NE(static_cast<unsigned char>(c.label[start.size()]) & 0xC0, 0x80) << "cut inside a character";
+    // Not cut shorter than it must be: less than a word's room is left at the end.
+    EXPECT_LT(right_end - label.max.x, ImGui::GetFontSize() * 2) << label.text;
+  }
+}
+
 TEST(Layout, GridColumnsAndRowsKeepTheirSpacing) {
   HeadlessGui gui;
   float a = 1, b = 2;
