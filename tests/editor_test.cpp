@@ -212,6 +212,26 @@ TEST_F(EditorTest, DraggingScrollingAndDoubleClickingMoveTheCamera) {
   EXPECT_EQ(state.camera, PreviewCamera{});
 }
 
+TEST_F(EditorTest, ThePointersMotionBeforeAPressNeverTurnsTheView) {
+  frame();
+  frame();
+  const LoggedItem preview = gui.item("preview");
+  const float height = preview.height();
+  gui.move_to({5, 5}, ui);  // over the menu bar, outside the preview
+  // The pointer jumps into the preview and presses there in one frame, then lets go.
+  gui.press_at(preview.centre(), ui);
+  gui.release(ui);
+  EXPECT_EQ(state.camera, PreviewCamera{});
+  // After such a press, only the travel from where it happened turns the view.
+  gui.frames(30, ui);  // past a double-click's time
+  gui.move_to({5, 5}, ui);
+  gui.press_at(preview.centre(), ui);
+  gui.move_to({preview.centre().x + 10, preview.centre().y}, ui);
+  gui.release(ui);
+  EXPECT_NEAR(state.camera.yaw, -10 * 90 / height, 1e-3);
+  EXPECT_NEAR(state.camera.pitch, 0, 1e-6);
+}
+
 TEST_F(EditorTest, YawWrapsIntoTheHalfOpenCircle) {
   frame();
   state.camera.yaw = -179;

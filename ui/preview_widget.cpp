@@ -26,6 +26,7 @@ struct Sensed {
   bool hovered = false;
   bool dragged = false;
   bool double_clicked = false;
+  ImVec2 drag_step{0, 0};  // while dragged: this frame's travel of the pointer
 };
 
 Sensed sense_rect(const char* id, ImVec2 min, ImVec2 max) {
@@ -36,6 +37,9 @@ Sensed sense_rect(const char* id, ImVec2 min, ImVec2 max) {
   sensed.hovered = ImGui::IsItemHovered();
   sensed.dragged = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f);
   sensed.double_clicked = sensed.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  // A drag is measured from where the press happened: the pointer's jump to it (a pen's touch,
+  // a remote desktop) is no travel.
+  if (sensed.dragged && !ImGui::IsMouseClicked(ImGuiMouseButton_Left)) sensed.drag_step = ImGui::GetIO().MouseDelta;
   if (ItemLog* log = item_log()) {
     LoggedItem item;
     item.kind = ItemKind::button;
@@ -155,7 +159,7 @@ void show_preview(EditorState& state, Frame& frame) {
   const Sensed sensed = sense_rect("preview", rect_min, rect_max);
   const ImGuiIO& io = ImGui::GetIO();
   if (state.preview_mode == PreviewMode::look_around) {
-    if (sensed.dragged) turn_camera(state.camera, io.MouseDelta, rect_max.y - rect_min.y);
+    if (sensed.dragged) turn_camera(state.camera, sensed.drag_step, rect_max.y - rect_min.y);
     if (sensed.hovered && io.MouseWheel != 0) {
       const float delta = io.MouseWheel * POINTS_PER_SCROLL_LINE;
       state.camera.fov = std::clamp(state.camera.fov - 0.05f * delta, 20.0f, 140.0f);
