@@ -87,8 +87,12 @@ void draw_overlay(ImDrawList* list, ImVec2 min, ImVec2 max, const PreviewCamera&
                 "yaw %.0f\u00b0  pitch %.0f\u00b0  field %.0f\u00b0   drag to look, scroll to zoom, double-click to reset",
                 camera.yaw, camera.pitch, camera.fov);
   ImFont* caption = fonts.caption ? fonts.caption : ImGui::GetFont();
-  const ImVec2 size = caption->CalcTextSizeA(12, FLT_MAX, 0, text);
-  list->AddText(caption, 12, ImVec2(min.x + 8, max.y - 8 - size.y), IM_COL32(170, 170, 170, 170), text);
+  // Wrapped in a narrow preview, its last line keeping its place above the bottom-left corner.
+  const float wrap_width = std::max(max.x - min.x - 16, 1.0f);
+  const ImVec2 size = caption->CalcTextSizeA(12, FLT_MAX, wrap_width, text);
+  // White at two thirds: our renderer blends ImGui's colours unmultiplied.
+  constexpr ImU32 readout = IM_COL32(255, 255, 255, 170);
+  list->AddText(caption, 12, ImVec2(min.x + 8, max.y - 8 - size.y), readout, text, nullptr, wrap_width);
 }
 
 // What the widget asked for last, to tell a new picture from the one on its way.
