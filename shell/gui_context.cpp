@@ -90,7 +90,7 @@ void log_item(const ItemRecord& record) {
   item.kind = record.kind;
   item.id_text = std::string(record.id_text);
   item.id = record.id;
-  item.scope = current_scope();
+  item.scope = record.scope ? std::string(*record.scope) : current_scope();
   item.min = record.rect.Min;
   item.max = record.rect.Max;
   item.enabled = record.enabled.value_or((GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0);

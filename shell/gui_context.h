@@ -23,6 +23,18 @@ namespace caelumix::gui_detail {
 
 enum class Flow { row, wrap, right_to_left, grid, menu_bar };
 
+// A label that a WrapRow holds back until the item after it is placed, so that the two go on
+// to a new line together. Drawn later, it keeps what it was drawn with.
+struct HeldLabel {
+  std::string text;
+  ImFont* font = nullptr;
+  float font_size = 0;
+  ImU32 colour = 0;
+  ImVec2 size{0, 0};
+  std::string scope;  // the item log's scope where it was drawn
+  bool enabled = true;
+};
+
 // One open layout of shell/widgets.h. Items drawn in its window go where it says; items of
 // other windows (a popup opened from inside it) ignore it.
 struct LayoutFrame {
@@ -34,6 +46,7 @@ struct LayoutFrame {
   float line_height = 0;  // at least a frame's height
   int line_items = 0;
   float next_right = 0;   // right_to_left: where the next item's right edge goes
+  std::optional<HeldLabel> held_label;  // wrap
   ImGuiLayoutType saved_layout_type = ImGuiLayoutType_Vertical;
   bool own_group = false;  // right_to_left outside a row: a line of its own
   // grid
@@ -100,6 +113,7 @@ struct ItemRecord {
   std::string_view text;
   std::string_view detail = {};
   std::optional<bool> enabled = {};  // when not the current disabled state
+  std::optional<std::string_view> scope = {};  // when not the current scope
 };
 void log_item(const ItemRecord& record);
 

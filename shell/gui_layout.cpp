@@ -24,6 +24,12 @@ float cell_x(const LayoutFrame& f, int column) {
   return x;
 }
 
+void next_wrap_line(LayoutFrame& f) {
+  f.line_top += f.line_height + GImGui->Style.ItemSpacing.y;
+  f.line_height = frame_height();
+  f.line_items = 0;
+}
+
 void next_grid_row(LayoutFrame& f) {
   if (f.column == 0) return;
   f.line_top += f.row_height + f.row_spacing;
@@ -95,6 +101,15 @@ ImRect place(ImVec2 size, bool fill_width) {
     if (fill_width) size.x = std::max(1.0f, ImGui::GetContentRegionMaxAbs().x - pos.x);
     return ImRect(pos, pos + size);
   }
+  if (f->flow == Flow::wrap && f->held_label) {
+    // The label held back goes first, on the line where both fit.
+    const float together = f->held_label->size.x + style.ItemSpacing.x + size.x;
+    if (f->line_items > 0 && window->DC.CursorPos.x + together > f->right) {
+      next_wrap_line(*f);
+      window->DC.CursorPos.x = f->origin.x;
+    }
+    draw_held_label();
+  }
   ImVec2 pos(window->DC.CursorPos.x, 0);
   float* line_height = &f->line_height;
   switch (f->flow) {
@@ -103,9 +118,7 @@ ImRect place(ImVec2 size, bool fill_width) {
       break;
     case Flow::wrap:
       if (f->line_items > 0 && pos.x + size.x > f->right) {
-        f->line_top += f->line_height + style.ItemSpacing.y;
-        f->line_height = frame_height();
-        f->line_items = 0;
+        next_wrap_line(*f);
         pos.x = f->origin.x;
       }
       break;
@@ -148,6 +161,27 @@ float available_width() {
   }
 }
 
+bool hold_label(HeldLabel label) {
+  LayoutFrame* f = current_frame();
+  if (!f || f->flow != Flow::wrap) return false;
+  draw_held_label();
+  f->held_label = std::move(label);
+  return true;
+}
+
+void draw_held_label() {
+  LayoutFrame* f = current_frame();
+  if (!f || !f->held_label) return;
+  const HeldLabel label = std::move(*f->held_label);
+  f->held_label.reset();
+  const ImRect bb = place(label.size);
+  ImGui::ItemSize(label.size, 0);
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  const char* begin = label.text.data();
+  f->window->DrawList->AddText(label.font, label.font_size, bb.Min, label.colour, begin, begin + label.text.size());
+  log_item({ItemKind::text, label.text, 0, bb, std::nullopt, label.text, {}, label.enabled, label.scope});
+}
+
 float widest_item() {
   const LayoutFrame* f = current_frame();
   if (f && f->flow == Flow::wrap) return std::max(1.0f, f->right - f->origin.x);
@@ -155,6 +189,7 @@ float widest_item() {
 }
 
 void place_nested() {
+  draw_held_label();
   ImGuiWindow* window = GImGui->CurrentWindow;
   LayoutFrame* f = current_frame();
   if (!f) return;
@@ -197,11 +232,13 @@ Row::~Row() {
 WrapRow::WrapRow() { begin_line(Flow::wrap); }
 
 WrapRow::~WrapRow() {
+  draw_held_label();
   const LayoutFrame f = pop_frame();
   end_line_group(f, f.line_top + f.line_height - f.origin.y);
 }
 
 RightToLeft::RightToLeft() {
+  draw_held_label();
   const LayoutFrame* parent = current_frame();
   const bool in_line = parent && is_line(parent->flow);
   const float parent_top = in_line ? parent->line_top : 0;

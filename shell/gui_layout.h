@@ -22,6 +22,13 @@ float available_width();
 // The widest the next item can be without passing the layout's right edge: what is left of the
 // line, or in a WrapRow, which moves an item that does not fit to a line of its own, a whole line.
 float widest_item();
+// In a WrapRow a label waits for the item after it, so that a label never ends a line without
+// the widget it names. hold_label keeps it (drawing any held before) and is false outside a
+// WrapRow; place() draws it just before that item. draw_held_label draws it where it stands: for
+// whatever comes next that is not an item placed by place() (a nested layout, a space, a hover
+// text on the label, the row's end).
+bool hold_label(HeldLabel label);
+void draw_held_label();
 // Called by a nested layout (a Row inside a grid cell) before it begins, and with its
 // rectangle after it ends, so the parent can place it and measure it.
 void place_nested();

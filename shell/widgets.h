@@ -168,6 +168,7 @@ class Row {
 };
 
 // Items left to right that go on to further lines when the next one would pass the right edge.
+// A label goes on to the next line together with the item after it, the widget it names.
 class WrapRow {
  public:
   WrapRow();

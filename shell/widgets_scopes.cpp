@@ -65,6 +65,7 @@ ScrollArea::~ScrollArea() {
 void space(float points) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   if (window->SkipItems || !(points > 0)) return;
+  draw_held_label();  // the space goes after it
   const std::vector<LayoutFrame>& layouts = state().layouts;
   const LayoutFrame* f =
       !layouts.empty() && layouts.back().window == window ? &layouts.back() : nullptr;

@@ -285,6 +285,22 @@ TEST_F(EditorTest, TheReadoutOverThePreviewIsWhiteAtTwoThirds) {
   EXPECT_GT(high.y - low.y, 20) << "on more than one line";
 }
 
+TEST_F(EditorTest, ThePreviewHeaderKeepsGroundWithItsComboInEveryWindowSize) {
+  for (const ImVec2 size : {ImVec2{1440, 880}, ImVec2{900, 560}, ImVec2{1100, 700}}) {
+    SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+    gui.set_display_size(size);
+    gui.frames(4, ui);
+    const LoggedItem* ground = nullptr;
+    for (const LoggedItem& item : gui.log().items())
+      if (item.kind == ItemKind::text && item.text == "Ground" && item.scope.starts_with("preview panel")) ground = &item;
+    ASSERT_TRUE(ground);
+    const LoggedItem combo = gui.item("preview march");
+    EXPECT_NEAR(ground->centre().y, combo.centre().y, 1);
+    EXPECT_LT(ground->max.x, combo.min.x);
+    EXPECT_LE(combo.max.x, gui.item("preview panel").max.x);
+  }
+}
+
 TEST_F(EditorTest, YawWrapsIntoTheHalfOpenCircle) {
   frame();
   state.camera.yaw = -179;

@@ -578,6 +578,42 @@ TEST(Layout, WrapRowGoesOnToFurtherLinesWhenNarrow) {
   }
 }
 
+TEST(Layout, WrapRowTakesALabelOnToTheNextLineWithTheWidgetItNames) {
+  // At some of these widths the label fits at a line's end and its combo does not.
+  int wrapped = 0;
+  for (float width = 200; width <= 420; width += 3) {
+    SCOPED_TRACE(width);
+    HeadlessGui gui;
+    std::uint32_t value = 2;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.left("header", {.default_width = width, .min_width = width}, [&] {
+        gui::WrapRow wrap;
+        gui::selectable("Look around", true);
+        gui::selectable("Strip", false);
+        gui::button("Reset");
+        gui::label("Ground");
+        { gui::Combo combo("march", "×2"); }
+        gui::label("Samples");
+        gui::drag_value("samples", value, {.min = 1, .max = 4});
+      });
+    };
+    gui.frames(2, ui);
+    const LoggedItem panel = gui.item("header");
+    for (const auto& [label, widget] : {std::pair{"Ground", "march"}, {"Samples", "samples"}}) {
+      const LoggedItem text = gui.item(label);
+      const LoggedItem named = gui.item(widget);
+      EXPECT_NEAR(text.centre().y, named.centre().y, 1) << label << " on the line of its widget";
+      EXPECT_LT(text.max.x, named.min.x) << label;
+      EXPECT_LE(named.max.x, panel.max.x - 8) << widget;
+      EXPECT_EQ(text.kind, ItemKind::text);
+      EXPECT_EQ(text.scope, "header");
+      if (text.min.x == panel.min.x + 8) ++wrapped;
+    }
+  }
+  EXPECT_GT(wrapped, 0) << "some widths wrap before a label";
+}
+
 TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
   HeadlessGui gui;
   const Ui ui = [&] {
