@@ -182,17 +182,17 @@ void show_preview(EditorState& state, Frame& frame) {
   callback->samples = interacting ? 1 : 2;
   callback->march = interacting ? 1 : state.preview_march;
   callback->mode = state.preview_mode;
-  callback->keep_picture = gui::needs_another_frame();
+  callback->ask_nothing = gui::needs_another_frame();
   callback->progress = state.preview_progress;
   // A picture asked for now, or one on its way, is taken in a later frame, input or not. A frame
-  // that keeps its picture asks for none.
+  // that asks for nothing leaves what was asked last as it was.
   PreviewProgress& progress = *state.preview_progress;
   const bool asked_anew = progress.preset != callback->preset || !(progress.camera == callback->camera) ||
                           progress.width != callback->width || progress.height != callback->height ||
                           progress.samples != callback->samples || progress.march != callback->march ||
                           progress.mode != callback->mode;
   if (progress.building || asked_anew) frame.request_repaint();
-  if (!callback->keep_picture) record_asked(progress, *callback);
+  if (!callback->ask_nothing) record_asked(progress, *callback);
   ImDrawList* list = ImGui::GetWindowDrawList();
   frame.add_paint_callback(list, rect_min, rect_max, std::move(callback));
 
@@ -222,7 +222,7 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
   PreviewScreen& screen = preview->screens[target_id];
   // A button held over an unchanged scene would draw it again at interaction quality, only to
   // delay the picture of the edit that follows: the better picture shown stays instead.
-  if (!keep_picture && preset && !asks_for(screen.asked) && !shown_better(screen)) {
+  if (!ask_nothing && preset && !asks_for(screen.asked) && !shown_better(screen)) {
     screen.asked = PictureRequest{PreviewKey{*preset, camera, samples, mode, march}, std::max(width, 1u),
                                   std::max(height, 1u)};
     preview->sky->ask_picture(*screen.asked);
