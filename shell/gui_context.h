@@ -47,6 +47,7 @@ struct LayoutFrame {
   int line_items = 0;
   float next_right = 0;   // right_to_left: where the next item's right edge goes
   std::optional<HeldLabel> held_label;  // wrap
+  bool held_separator = false;          // wrap
   ImGuiLayoutType saved_layout_type = ImGuiLayoutType_Vertical;
   bool own_group = false;  // right_to_left outside a row: a line of its own
   // grid

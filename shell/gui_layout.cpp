@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace caelumix::gui_detail {
 namespace {
@@ -101,14 +102,15 @@ ImRect place(ImVec2 size, bool fill_width) {
     if (fill_width) size.x = std::max(1.0f, ImGui::GetContentRegionMaxAbs().x - pos.x);
     return ImRect(pos, pos + size);
   }
-  if (f->flow == Flow::wrap && f->held_label) {
-    // The label held back goes first, on the line where both fit.
-    const float together = f->held_label->size.x + style.ItemSpacing.x + size.x;
-    if (f->line_items > 0 && window->DC.CursorPos.x + together > f->right) {
+  if (f->flow == Flow::wrap && (f->held_label || f->held_separator)) {
+    // What is held back goes first, on the line where it fits with this item.
+    float before = f->held_label ? f->held_label->size.x + style.ItemSpacing.x : 0;
+    if (f->held_separator) before += kSeparatorWidth + style.ItemSpacing.x;
+    if (f->line_items > 0 && window->DC.CursorPos.x + before + size.x > f->right) {
       next_wrap_line(*f);
       window->DC.CursorPos.x = f->origin.x;
     }
-    draw_held_label();
+    draw_held();
   }
   ImVec2 pos(window->DC.CursorPos.x, 0);
   float* line_height = &f->line_height;
@@ -164,22 +166,33 @@ float available_width() {
 bool hold_label(HeldLabel label) {
   LayoutFrame* f = current_frame();
   if (!f || f->flow != Flow::wrap) return false;
-  draw_held_label();
+  if (f->held_label) draw_held();  // a separator held stays, to go with this label
   f->held_label = std::move(label);
   return true;
 }
 
-void draw_held_label() {
+bool hold_separator() {
   LayoutFrame* f = current_frame();
-  if (!f || !f->held_label) return;
-  const HeldLabel label = std::move(*f->held_label);
+  if (!f || f->flow != Flow::wrap) return false;
+  draw_held();
+  f->held_separator = true;
+  return true;
+}
+
+void draw_held() {
+  LayoutFrame* f = current_frame();
+  if (!f) return;
+  const std::optional<HeldLabel> label = std::move(f->held_label);
   f->held_label.reset();
-  const ImRect bb = place(label.size);
-  ImGui::ItemSize(label.size, 0);
+  // At a line's start the line break already separates.
+  if (std::exchange(f->held_separator, false) && f->line_items > 0) draw_upright_separator();
+  if (!label) return;
+  const ImRect bb = place(label->size);
+  ImGui::ItemSize(label->size, 0);
   if (!ImGui::ItemAdd(bb, 0)) return;
-  const char* begin = label.text.data();
-  f->window->DrawList->AddText(label.font, label.font_size, bb.Min, label.colour, begin, begin + label.text.size());
-  log_item({ItemKind::text, label.text, 0, bb, std::nullopt, label.text, {}, label.enabled, label.scope});
+  const char* begin = label->text.data();
+  f->window->DrawList->AddText(label->font, label->font_size, bb.Min, label->colour, begin, begin + label->text.size());
+  log_item({ItemKind::text, label->text, 0, bb, std::nullopt, label->text, {}, label->enabled, label->scope});
 }
 
 float widest_item() {
@@ -189,7 +202,7 @@ float widest_item() {
 }
 
 void place_nested() {
-  draw_held_label();
+  draw_held();
   ImGuiWindow* window = GImGui->CurrentWindow;
   LayoutFrame* f = current_frame();
   if (!f) return;
@@ -232,13 +245,14 @@ Row::~Row() {
 WrapRow::WrapRow() { begin_line(Flow::wrap); }
 
 WrapRow::~WrapRow() {
-  draw_held_label();
+  if (LayoutFrame* f = current_frame()) f->held_separator = false;  // nothing after it to separate
+  draw_held();
   const LayoutFrame f = pop_frame();
   end_line_group(f, f.line_top + f.line_height - f.origin.y);
 }
 
 RightToLeft::RightToLeft() {
-  draw_held_label();
+  draw_held();
   const LayoutFrame* parent = current_frame();
   const bool in_line = parent && is_line(parent->flow);
   const float parent_top = in_line ? parent->line_top : 0;

@@ -23,12 +23,17 @@ float available_width();
 // line, or in a WrapRow, which moves an item that does not fit to a line of its own, a whole line.
 float widest_item();
 // In a WrapRow a label waits for the item after it, so that a label never ends a line without
-// the widget it names. hold_label keeps it (drawing any held before) and is false outside a
-// WrapRow; place() draws it just before that item. draw_held_label draws it where it stands: for
-// whatever comes next that is not an item placed by place() (a nested layout, a space, a hover
-// text on the label, the row's end).
+// the widget it names, and a separator waits for what follows it, so that it never stands at a
+// line's start or end. hold_label and hold_separator keep them (false outside a WrapRow);
+// place() draws them just before the next item, on that item's line. draw_held draws them
+// where they stand: for whatever comes next that is not an item placed by place() (a nested
+// layout, a space, a hover text on the label, the row's end, which drops a separator).
 bool hold_label(HeldLabel label);
-void draw_held_label();
+bool hold_separator();
+void draw_held();
+// An upright separator line in the current line layout.
+inline constexpr float kSeparatorWidth = 6;
+void draw_upright_separator();
 // Called by a nested layout (a Row inside a grid cell) before it begins, and with its
 // rectangle after it ends, so the parent can place it and measure it.
 void place_nested();

@@ -73,7 +73,7 @@ void wrapped_label(std::string_view s) { text(s, {.wrap = true}); }
 void error_label(std::string_view s) { text(s, {.tone = Tone::error, .wrap = true}); }
 
 void hover_text(std::string_view text) {
-  draw_held_label();  // the label it is for
+  draw_held();  // the label it is for
   ImGuiContext& g = *GImGui;
   if (ItemLog* log = state().log; log && !log->items().empty()) {
     // Only onto the item just drawn (or a part of it, for the widgets made of several).

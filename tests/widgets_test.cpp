@@ -580,7 +580,7 @@ TEST(Layout, WrapRowGoesOnToFurtherLinesWhenNarrow) {
 
 TEST(Layout, WrapRowTakesALabelOnToTheNextLineWithTheWidgetItNames) {
   // At some of these widths the label fits at a line's end and its combo does not.
-  int wrapped = 0;
+  int wrapped = 0, separators = 0;
   for (float width = 200; width <= 420; width += 3) {
     SCOPED_TRACE(width);
     HeadlessGui gui;
@@ -592,14 +592,29 @@ TEST(Layout, WrapRowTakesALabelOnToTheNextLineWithTheWidgetItNames) {
         gui::selectable("Look around", true);
         gui::selectable("Strip", false);
         gui::button("Reset");
+        gui::separator();
         gui::label("Ground");
         { gui::Combo combo("march", "×2"); }
+        gui::separator();
         gui::label("Samples");
         gui::drag_value("samples", value, {.min = 1, .max = 4});
       });
     };
     gui.frames(2, ui);
     const LoggedItem panel = gui.item("header");
+    // Every separator line stands between two items of its line.
+    const ImU32 line_colour = ImGui::GetColorU32(ImGuiCol_Separator);
+    for (const ImDrawVert& v : ImGui::FindWindowByName("header")->DrawList->VtxBuffer) {
+      if (v.col != line_colour || v.pos.x >= panel.max.x - 2) continue;  // not the panel's edge
+      bool left = false, right = false;
+      for (const LoggedItem& item : gui.log().items()) {
+        if (item.kind == ItemKind::panel || v.pos.y < item.min.y || v.pos.y > item.max.y) continue;
+        left = left || item.max.x < v.pos.x;
+        right = right || item.min.x > v.pos.x;
+      }
+      EXPECT_TRUE(left && right) << "a separator at " << v.pos.x << ", " << v.pos.y;
+      ++separators;
+    }
     for (const auto& [label, widget] : {std::pair{"Ground", "march"}, {"Samples", "samples"}}) {
       const LoggedItem text = gui.item(label);
       const LoggedItem named = gui.item(widget);
@@ -612,6 +627,7 @@ TEST(Layout, WrapRowTakesALabelOnToTheNextLineWithTheWidgetItNames) {
     }
   }
   EXPECT_GT(wrapped, 0) << "some widths wrap before a label";
+  EXPECT_GT(separators, 0) << "some widths have a separator inside a line";
 }
 
 TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
