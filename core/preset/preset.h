@@ -314,7 +314,6 @@ constexpr std::string_view kind_label(LayerKind v) { return KIND_LABELS[static_c
 constexpr std::string_view box_type_word(BoxType v) { return BOX_TYPE_WORDS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view box_type_label(BoxType v) { return BOX_TYPE_LABELS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view blend_word(BlendMode v) { return BLEND_WORDS[static_cast<std::size_t>(v)]; }
-constexpr std::string_view blend_label(BlendMode v) { return BLEND_LABELS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view shape_word(LightShape v) { return SHAPE_WORDS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view shape_label(LightShape v) { return SHAPE_LABELS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view surface_word(PlanetSurface v) { return SURFACE_WORDS[static_cast<std::size_t>(v)]; }
