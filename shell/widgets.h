@@ -72,6 +72,8 @@ bool selectable_value(T& current, const T& value, std::string_view label) {
 }
 // A checkbox without text; `id` only tells it apart. Returns true when the user toggled it.
 bool checkbox(std::string_view id, bool& checked);
+// A checkbox with `text` after the box: a click on the text toggles it as one on the box does.
+bool checkbox(std::string_view id, std::string_view text, bool& checked);
 // The remove button, showing a cross at the size of the glyph "🗙" (drawn, since ImGui 1.86
 // has no glyphs beyond U+FFFF); its id text is "🗙". `small` drops the minimum height.
 bool remove_button(std::string_view hover, bool small = true);
@@ -88,8 +90,8 @@ struct DragOptions {
   std::optional<int> decimals{};  // most decimals shown, trailing zeros dropped; none: as many
                                   // as the value needs
 };
-// A number box: drag it sideways to change the value, double-click (or Ctrl+click) it to type
-// one (Enter or a click elsewhere ends typing, Escape restores the value). Dragged and typed
+// A number box: drag it sideways to change the value, click it (or Ctrl+click, or Tab to it) to
+// type one (Enter or a click elsewhere ends typing, Escape restores the value). Dragged and typed
 // values are clamped into [min, max] and, with decimals, rounded to them.
 bool drag_value(std::string_view id, float& value, const DragOptions& options);
 bool drag_value(std::string_view id, std::uint32_t& value, const DragOptions& options);

@@ -166,6 +166,7 @@ TEST(DragValue, OutOfRangeValueStaysUntilTheUserDragsIt) {
     gui.frames(30, ui);
     gui.move_to(gui.item("v").centre(), ui);
     gui.click("v", ui);
+    gui.click_at({1000, 800}, ui);  // ends the typing that the click began, nothing typed
     gui.frames(30, ui);  // so that the drag's press is no double-click
     EXPECT_EQ(value, c.start);
     EXPECT_FALSE(reported);
@@ -297,6 +298,34 @@ TEST(DragValue, TypedValuesAreClampedAndEscapeRestoresTheValue) {
   }
 }
 
+// One press and release without a drag opens the text entry (the Box's seed: click, type 5);
+// a press that moves past the drag threshold drags and types nothing.
+TEST(DragValue, AClickTypesAValueAndADragOnlyDrags) {
+  struct Case {
+    const char* what;
+    ImVec2 travel;  // between the press and the release
+    std::uint32_t expected;
+  };
+  const gui::DragOptions seed{.min = 0, .max = 4294967295.0, .speed = 1};
+  const std::vector<Case> cases = {
+      {"a click", {0, 0}, 5},
+      {"a click that wobbles a point", {1, 0}, 5},
+      {"a drag", {20, 0}, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    std::uint32_t value = 7;
+    const Ui ui = in_window([&] { gui::drag_value("seed", value, seed); });
+    gui.frame(ui);
+    gui.drag("seed", c.travel, ui, 2);
+    gui.type("5", ui);
+    gui.key(GLFW_KEY_ENTER, ui);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_FALSE(ImGui::IsAnyItemActive());
+  }
+}
+
 TEST(DragValue, CtrlClickTypesWholeNumbersRounded) {
   HeadlessGui gui;
   std::uint32_t value = 5;
@@ -354,6 +383,33 @@ TEST(Choices, SelectableBoundToAValueAndComboList) {
   EXPECT_EQ(march, 8u);
   EXPECT_FALSE(gui.has("×1")) << "the list closes on a click in it";
   EXPECT_EQ(gui.item("export march").text, "×8");
+}
+
+// ---- Checkboxes ------------------------------------------------------------------------------
+
+// A checkbox's text takes the click as its box does, as everywhere on the desktop; the space
+// past the text does not.
+TEST(Checkbox, ItsTextTogglesItAsTheBoxDoes) {
+  struct Case {
+    const char* what;
+    float from_right;  // points left of the item's right end; negative: right of it
+    bool toggles;
+  };
+  const std::vector<Case> cases = {{"the end of the text", 3, true}, {"past the text", -6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    bool dither = true;
+    const Ui ui = in_window([&] { gui::checkbox("dither", "Dither", dither); });
+    gui.frame(ui);
+    const LoggedItem item = gui.item("dither");
+    EXPECT_EQ(item.text, "Dither");
+    EXPECT_GE(item.width(), item.height() + ImGui::CalcTextSize("Dither").x) << "box and text, one item";
+    gui.click_at({item.max.x - c.from_right, item.centre().y}, ui);
+    EXPECT_EQ(dither, !c.toggles);
+    gui.click_at({item.min.x + item.height() / 2, item.centre().y}, ui);  // the box
+    EXPECT_EQ(dither, c.toggles);
+  }
 }
 
 // ---- Colours ---------------------------------------------------------------------------------
