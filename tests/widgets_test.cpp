@@ -385,6 +385,37 @@ TEST(Choices, SelectableBoundToAValueAndComboList) {
   EXPECT_EQ(gui.item("export march").text, "×8");
 }
 
+// An open list shows all its entries when the screen has room for them (the Pixels list has
+// nine), and stays on the screen when it has not.
+TEST(Choices, ComboListShowsEveryEntryWhereTheScreenHasRoom) {
+  struct Case {
+    ImVec2 display;
+    bool room;
+  };
+  for (const Case& c : std::vector<Case>{{{1440, 880}, true}, {{900, 560}, true}, {{400, 160}, false}}) {
+    SCOPED_TRACE(c.display.y);
+    HeadlessGui gui(c.display);
+    std::uint32_t pixels = 256;
+    const std::vector<std::uint32_t> values = {0, 64, 96, 128, 192, 256, 384, 512, 1024};
+    const Ui ui = in_window([&] {
+      if (gui::Combo combo("pixels", std::to_string(pixels)); combo)
+        for (std::uint32_t v : values) gui::selectable_value(pixels, v, std::to_string(v) + " a face");
+    });
+    gui.frame(ui);
+    gui.click("pixels", ui);
+    gui.frames(2, ui);
+    int shown = 0;
+    for (std::uint32_t v : values) {
+      const LoggedItem* entry = gui.log().find(std::to_string(v) + " a face");
+      if (!entry) continue;
+      ++shown;
+      EXPECT_LE(entry->min.y, c.display.y) << v;
+    }
+    if (c.room) EXPECT_EQ(shown, 9);
+    else EXPECT_GT(shown, 0);
+  }
+}
+
 // ---- Checkboxes ------------------------------------------------------------------------------
 
 // A checkbox's text takes the click as its box does, as everywhere on the desktop; the space
