@@ -838,6 +838,57 @@ TEST(Menus, MenuButtonOpensBelowItAndNotWhileDisabled) {
   EXPECT_FALSE(gui.item("Add").enabled);
 }
 
+// Escape closes the innermost open menu or list, choosing nothing.
+TEST(Menus, EscapeClosesTheInnermostOpenMenuOrList) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> opens;   // clicked, then each further one pointed at, in turn
+    std::string entry;                // shown while it is open
+    std::string stays;                // shown after the Escape too, when not empty
+  };
+  const std::vector<Case> cases = {
+      {"a menu of the bar", {"File"}, "Open .cmxp…", ""},
+      {"a submenu, inside its menu", {"File", "New from preset", "Archipelago"}, "Archipelago", "Open .cmxp…"},
+      {"a menu button's menu", {"Add"}, "Sun", ""},
+      {"a combo's list", {"march"}, "×8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    std::uint32_t march = 4;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.top("bar", [&] {
+        gui::MenuBar bar;
+        if (gui::Menu file("File"); file) {
+          if (gui::Menu sub("New from preset"); sub) gui::menu_item("Archipelago");
+          gui::menu_item("Open .cmxp…");
+        }
+      });
+      panels.central("centre", [&] {
+        if (gui::MenuButton add("Add"); add) gui::menu_item("Sun");
+        if (gui::Combo combo("march", "×" + std::to_string(march)); combo)
+          for (std::uint32_t v : {1u, 2u, 4u, 8u}) gui::selectable_value(march, v, "×" + std::to_string(v));
+      });
+    };
+    gui.frame(ui);
+    gui.click(c.opens[0], ui);
+    gui.frames(2, ui);
+    for (std::size_t i = 1; i < c.opens.size(); ++i) {
+      gui.move_to(gui.item(c.opens[i]).centre(), ui);
+      gui.frames(3, ui);
+    }
+    ASSERT_TRUE(gui.has(c.entry));
+    gui.key(GLFW_KEY_ESCAPE, ui);
+    gui.frame(ui);
+    EXPECT_FALSE(gui.has(c.entry));
+    if (!c.stays.empty()) {
+      EXPECT_TRUE(gui.has(c.stays));
+    }
+    EXPECT_EQ(march, 4u);
+  }
+}
+
 // ---- Panels ----------------------------------------------------------------------------------
 
 TEST(Panels, SidePanelKeepsADraggedWidthAndNeverGoesBelowItsMinimum) {
