@@ -139,9 +139,11 @@ bool colour_button(std::string_view id, std::array<std::uint8_t, 3>& rgb);
 // A single-line field on the whole text, no length limit, as wide as the space left. Returns
 // true in a frame that changed the text.
 bool text_field(std::string_view id, std::string& text);
-// A multi-line code editor: monospace, Tab inserts a tab, all the width available, at least
-// `rows` text rows tall and growing with the text, a frame with 4 x 2 points of inner margin.
-// Returns true in a frame that changed the text.
+// A multi-line code editor: monospace, Tab inserts a tab, all the width available and wider
+// when a line needs it, at least `rows` text rows tall and growing with the text, a frame with
+// 4 x 2 points of inner margin. It never scrolls itself: put it in a ScrollArea (ScrollAxes::both
+// for long lines), which it scrolls to keep the caret in view. Returns true in a frame that
+// changed the text.
 bool code_editor(std::string_view id, std::string& text, int rows);
 
 // A bar filled to `fraction` (0 to 1), `width` points wide, without text.
@@ -215,10 +217,14 @@ class Grid {
 
 // A vertically scrolling area, the scroll bar shown when needed. `shrink`: as tall as its
 // content (measured in the frame before) up to the height left; `fill`: all the height left.
+// With ScrollAxes::both it also scrolls sideways, a scroll bar at its bottom while its content
+// is wider than it.
 enum class ScrollSize { shrink, fill };
+enum class ScrollAxes { vertical, both };
 class ScrollArea {
  public:
-  explicit ScrollArea(std::string_view id, ScrollSize size = ScrollSize::shrink);
+  explicit ScrollArea(std::string_view id, ScrollSize size = ScrollSize::shrink,
+                      ScrollAxes axes = ScrollAxes::vertical);
   ~ScrollArea();
   ScrollArea(const ScrollArea&) = delete;
   ScrollArea& operator=(const ScrollArea&) = delete;

@@ -557,6 +557,47 @@ TEST(TextEditing, FieldHasNoLimitAndTheCodeEditorGrowsAndTakesTab) {
   EXPECT_FLOAT_EQ(gui.item("source").height(), 41 * line + 4);
 }
 
+// A line wider than the panel widens the code editor, so ImGui never hides the rest of it
+// inside its frame; the area around scrolls sideways, and follows the caret along the line.
+TEST(TextEditing, ALongLineScrollsTheAreaSidewaysToTheCaret) {
+  HeadlessGui gui;
+  const std::string long_line = "# " + std::string(120, 'w') + " end";
+  std::string source = "short\n" + long_line + "\nlast";
+  const Ui ui = [&] {
+    gui::Panels panels;
+    panels.right("right", {.default_width = 260, .min_width = 180}, [&] {
+      gui::ScrollArea area("text", gui::ScrollSize::fill, gui::ScrollAxes::both);
+      gui::code_editor("source", source, 5);
+    });
+    panels.central("centre", {});
+  };
+  gui.frames(2, ui);
+  const ImGuiWindow* area = nullptr;  // the area's window; the editor's own comes after it
+  for (const ImGuiWindow* window : gui.context()->Windows)
+    if (!area && std::string(window->Name).starts_with("right/text_")) area = window;
+  ASSERT_NE(area, nullptr);
+  ImFont* mono = gui::font(gui::Font::monospace);
+  const float line_width = mono->CalcTextSizeA(mono->FontSize, FLT_MAX, 0, long_line.c_str()).x;
+  EXPECT_GE(gui.item("source").width(), line_width + 8);
+  EXPECT_TRUE(area->ScrollbarX) << "a scroll bar along its bottom";
+  EXPECT_GE(area->ScrollMax.x, line_width + 8 - area->Size.x) << "the whole line can be scrolled to";
+
+  const auto caret_shown = [&](float column) {
+    const float x = gui.item("source").min.x + 4 + column;
+    return x >= area->InnerClipRect.Min.x && x <= area->InnerClipRect.Max.x;
+  };
+  gui.click_at({gui.item("source").min.x + 12, gui.item("source").min.y + 6}, ui);
+  gui.key(GLFW_KEY_DOWN, ui);
+  gui.key(GLFW_KEY_END, ui);
+  gui.frame(ui);
+  EXPECT_GT(area->Scroll.x, 0);
+  EXPECT_TRUE(caret_shown(line_width)) << "scrolled by " << area->Scroll.x;
+  gui.key(GLFW_KEY_HOME, ui);
+  gui.frame(ui);
+  EXPECT_EQ(area->Scroll.x, 0);
+  EXPECT_TRUE(caret_shown(0));
+}
+
 TEST(Shortcuts, ConsumedCommandKeyNeverReachesTheEditor) {
   for (const bool consume : {false, true}) {
     HeadlessGui gui;
