@@ -12,6 +12,9 @@ using namespace gui_detail;
 
 namespace {
 
+// Characters of room kept beside the caret when it is scrolled to, and after the widest line.
+constexpr float kCaretRoom = 4;
+
 // Lets ImGui grow (and shrink) the string it edits: no length limit.
 int resize_string(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
@@ -66,7 +69,7 @@ void keep_caret_visible(ImGuiID id, const ImRect& frame, ImVec2 padding) {
   if (top < visible.Min.y) ImGui::SetScrollY(window->Scroll.y - (visible.Min.y - top));
   else if (bottom > visible.Max.y) ImGui::SetScrollY(window->Scroll.y + (bottom - visible.Max.y));
   // Sideways with a margin of a few characters, so the text near the caret shows too.
-  const float margin = std::min(4 * g.Font->GetCharAdvance(' '), visible.GetWidth() / 4);
+  const float margin = std::min(kCaretRoom * g.Font->GetCharAdvance(' '), visible.GetWidth() / 4);
   const float left = frame.Min.x + padding.x + column;
   if (left - margin < visible.Min.x)
     ImGui::SetScrollX(std::max(0.0f, window->Scroll.x - (visible.Min.x - left + margin)));
@@ -99,7 +102,8 @@ bool code_editor(std::string_view id, std::string& text, int rows) {
   const float height = static_cast<float>(std::max(rows, lines)) * g.FontSize + padding.y * 2;
   // As wide as the widest line and room for the caret after it, so ImGui never scrolls the
   // text inside its frame (which hid the rest of a long line): the scroll area around does.
-  const float width = std::max(available_width(), widest_line(text) + g.Font->GetCharAdvance(' ') + padding.x * 2);
+  const float caret_room = kCaretRoom * g.Font->GetCharAdvance(' ');
+  const float width = std::max(available_width(), widest_line(text) + caret_room + padding.x * 2);
   const ImRect bb = place(ImVec2(width, height));
   const std::string label = hidden_label(id);
   const bool changed = ImGui::InputTextMultiline(
