@@ -1,5 +1,7 @@
 #include "shell/gui_context.h"
 
+#include "shell/imgui_input.h"
+
 #include <string>
 
 namespace caelumix::gui_detail {
@@ -23,6 +25,18 @@ void start_frame(ImGuiContext*, ImGuiContextHook* hook) {
   s->scopes.clear();
 }
 
+// Escape closes the innermost open popup (a menu, a combo's list, a picker), as on the
+// desktop; ImGui does so only with keyboard navigation on. The press goes with it, so nothing
+// drawn in the frame takes it as well.
+void close_popup_on_escape(ImGuiContext* context, ImGuiContextHook*) {
+  ImGuiContext& g = *context;
+  if (g.OpenPopupStack.Size == 0) return;
+  const ImGuiPopupData& top = g.OpenPopupStack.back();
+  if (top.Window && (top.Window->Flags & ImGuiWindowFlags_Modal)) return;
+  if (!take_key_press(ImGuiKey_Escape)) return;
+  ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+}
+
 }  // namespace
 
 ContextState& state() {
@@ -41,6 +55,7 @@ ContextState& state() {
   };
   add_hook(ImGuiContextHookType_Shutdown, forget_state);
   add_hook(ImGuiContextHookType_NewFramePre, start_frame);
+  add_hook(ImGuiContextHookType_NewFramePost, close_popup_on_escape);
   return *s;
 }
 

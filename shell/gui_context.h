@@ -83,7 +83,7 @@ struct ContextState {
   double number_start = 0;
   // The code editor's caret as last seen, to scroll it into view when it moves.
   ImGuiID caret_owner = 0;
-  int caret_line = -1;
+  int caret_index = -1;
   std::unordered_map<ImGuiID, std::vector<float>> grid_widths;
   std::unordered_map<ImGuiID, PanelMemory> panels;
   std::unordered_map<ImGuiID, float> scroll_content_heights;

@@ -126,12 +126,18 @@ bool selectable(std::string_view label, bool selected) {
   return pressed;
 }
 
-bool checkbox(std::string_view id_label, bool& checked) {
+namespace {
+
+// The box, and `text` after it when there is one: box and text take clicks as one item.
+bool checkbox_item(std::string_view id_label, std::string_view text, bool& checked) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   if (window->SkipItems) return false;
+  const ImGuiStyle& style = GImGui->Style;
   const float side = frame_height();
-  const ImRect bb = place(ImVec2(side, side));
-  ImGui::ItemSize(bb.GetSize(), GImGui->Style.FramePadding.y);
+  const ImVec2 text_size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  const float text_width = text.empty() ? 0.0f : style.ItemInnerSpacing.x + text_size.x;
+  const ImRect bb = place(ImVec2(side + text_width, side));
+  ImGui::ItemSize(bb.GetSize(), style.FramePadding.y);
   const ImGuiID id = id_of(id_label);
   if (!ImGui::ItemAdd(bb, id)) return false;
   bool hovered = false, held = false;
@@ -140,17 +146,29 @@ bool checkbox(std::string_view id_label, bool& checked) {
     checked = !checked;
     ImGui::MarkItemEdited(id);
   }
+  const ImRect box(bb.Min, bb.Min + ImVec2(side, side));
   const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive
                         : hovered       ? ImGuiCol_FrameBgHovered
                                         : ImGuiCol_FrameBg;
-  ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(fill), true, GImGui->Style.FrameRounding);
+  ImGui::RenderFrame(box.Min, box.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
   if (checked) {
     const float pad = std::max(1.0f, std::floor(side / 5));
-    ImGui::RenderCheckMark(window->DrawList, bb.Min + ImVec2(pad, pad),
+    ImGui::RenderCheckMark(window->DrawList, box.Min + ImVec2(pad, pad),
                            ImGui::GetColorU32(ImGuiCol_CheckMark), side - pad * 2);
   }
-  log_item({ItemKind::checkbox, id_text_of(id_label), id, bb, checked, ""});
+  if (!text.empty())
+    ImGui::RenderText(ImVec2(box.Max.x + style.ItemInnerSpacing.x, bb.Min.y + style.FramePadding.y),
+                      text.data(), text.data() + text.size(), false);
+  log_item({ItemKind::checkbox, id_text_of(id_label), id, bb, checked, text});
   return pressed;
+}
+
+}  // namespace
+
+bool checkbox(std::string_view id_label, bool& checked) { return checkbox_item(id_label, {}, checked); }
+
+bool checkbox(std::string_view id_label, std::string_view text, bool& checked) {
+  return checkbox_item(id_label, text, checked);
 }
 
 }  // namespace caelumix::gui

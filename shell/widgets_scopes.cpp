@@ -34,7 +34,7 @@ Disabled::~Disabled() {
   if (disabled_) ImGui::EndDisabled();
 }
 
-ScrollArea::ScrollArea(std::string_view id, ScrollSize size) {
+ScrollArea::ScrollArea(std::string_view id, ScrollSize size, ScrollAxes axes) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   id_ = window->GetID(id.data(), id.data() + id.size());
   place_nested();
@@ -46,7 +46,9 @@ ScrollArea::ScrollArea(std::string_view id, ScrollSize size) {
   // ImGui reads a height of 0 as "all that is left". Named by its id text, the area's window
   // shows in the item log's scopes as "panel/id_…".
   const std::string name(id);
-  ImGui::BeginChildEx(name.c_str(), id_, ImVec2(0, std::max(height, 1.0f)), false, ImGuiWindowFlags_None);
+  const ImGuiWindowFlags flags =
+      axes == ScrollAxes::both ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None;
+  ImGui::BeginChildEx(name.c_str(), id_, ImVec2(0, std::max(height, 1.0f)), false, flags);
 }
 
 ScrollArea::~ScrollArea() {

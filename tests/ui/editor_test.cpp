@@ -167,6 +167,13 @@ TEST_F(EditorTest, ExportRowClampsTheFaceSizeAndShowsDitherOnlyForRgbPng) {
   frame();
   EXPECT_EQ(state.settings.face_size, 4096u);
   EXPECT_TRUE(gui.has("Dither"));
+  // The word takes the click as the box does.
+  ASSERT_TRUE(gui.log().find_text("Dither"));
+  const LoggedItem word = *gui.log().find_text("Dither");
+  gui.click_at({word.max.x - 3, word.centre().y}, ui);
+  EXPECT_FALSE(state.settings.dither);
+  gui.click_at({word.max.x - 3, word.centre().y}, ui);
+  EXPECT_TRUE(state.settings.dither);
   EXPECT_EQ(gui.item("face size").text, "4096 px");
   EXPECT_EQ(gui.item("samples").text, "4");
   EXPECT_EQ(gui.item("export march").text, "\u00d74");
