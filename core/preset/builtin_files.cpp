@@ -1431,9 +1431,9 @@ layer gradient {
   stop 0.8 #04020a
   stop 0.9 #140408
   stop 0.95 #3a080a
-  stop 0.98 #801408
-  stop 0.995 #781406
-  stop 1 #801606
+  stop 0.98 #701206
+  stop 0.995 #7c1406
+  stop 1 #841606
 }
 
 layer stars {
