@@ -172,7 +172,8 @@ class Row {
 };
 
 // Items left to right that go on to further lines when the next one would pass the right edge.
-// A label goes on to the next line together with the item after it, the widget it names.
+// A label goes on to the next line together with the item after it, the widget it names; an
+// upright separator is dropped where the line breaks, so none starts or ends a line.
 class WrapRow {
  public:
   WrapRow();
