@@ -99,6 +99,31 @@ void record_band(const Renderer& renderer, const FaceDrawing& drawing, uint32_t 
   wgpuComputePassEncoderEnd(pass.get());
 }
 
+// GL keeps the last storage texture bound to its image unit, and with it the whole face's
+// memory even once released, until another is bound there. After the copy, a last pass binds a
+// small texture in the face's place; its one workgroup lies past the face's last row, so it
+// draws nothing.
+void record_texture_release(const Renderer& renderer, const FaceDrawing& drawing, uint32_t side,
+                            const wgpu::CommandEncoder& encoder) {
+  GpuParams params = drawing.base;
+  params.info = {drawing.layer_count, drawing.face, side, side};
+  params.extra = {1, MODE_EXPORT_FACE, side, drawing.base.extra.w};
+  const wgpu::Buffer params_buffer =
+      wgpu::create_buffer_with_data(renderer.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
+  const wgpu::Texture stand_in = wgpu::create_texture_2d(renderer.device, "face stand-in", 8, 8,
+                                                         WGPUTextureFormat_RGBA16Float, WGPUTextureUsage_StorageBinding);
+  const wgpu::TextureView stand_in_view = wgpu::create_view(stand_in, "");
+  const wgpu::BindGroup group = wgpu::create_bind_group(
+      renderer.device, "face stand-in", drawing.layout,
+      {wgpu::bind(0, params_buffer), wgpu::bind(1, drawing.layers), wgpu::bind(2, stand_in_view),
+       wgpu::bind(5, drawing.terrain->heights), wgpu::bind(9, drawing.palette)});
+  const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
+  wgpuComputePassEncoderSetPipeline(pass.get(), drawing.pipeline.get());
+  wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), 1, 1, 1);
+  wgpuComputePassEncoderEnd(pass.get());
+}
+
 // Makes the face's buffers and texture and the readback buffer; nothing is submitted.
 FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                           uint32_t samples, uint32_t march, uint32_t rows, uint32_t columns,
@@ -203,6 +228,7 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
     }
     if (drawing.next_row >= side) {
       wgpu::copy_texture_to_buffer(encoder, drawing.texture, readback.buffer, side, side, readback.row_bytes);
+      record_texture_release(renderer, drawing, side, encoder);
     }
     wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
     if (drawing.next_row >= side) {

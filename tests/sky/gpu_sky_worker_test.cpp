@@ -465,11 +465,11 @@ TEST_F(Worker, ThePreviewShowsThePictureOfItsInputsAndAsksOnlyForANewScene) {
   EXPECT_TRUE(frames.screen().shown == full);
   EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 36, 16), reference_picture(full, PACING), 36));
 
-  // A frame whose layout settles keeps its picture: nothing is asked, nothing changes.
+  // A frame whose layout settles asks for nothing: the picture shown stays.
   PictureRequest turned = full;
   turned.key.camera.yaw = 60;
   PreviewCallback settling = callback_for(turned, progress);
-  settling.keep_picture = true;
+  settling.ask_nothing = true;
   frames.for_a_while(settling);
   EXPECT_TRUE(frames.screen().asked == full);
   EXPECT_TRUE(frames.screen().shown == full);
