@@ -1,7 +1,9 @@
 # Turns each WGSL file into a byte array so the program never reads shaders at run time.
-# Inputs: OUT_CPP, OUT_H, SHADERS (list of .wgsl paths).
-set(cpp "// Generated from the .wgsl files in core/sky/. Do not edit.\n#include \"core/sky/shaders.h\"\n\nnamespace caelumix::shaders {\n")
-set(h "// Generated from the .wgsl files in core/sky/. Do not edit.\n#pragma once\n#include <string_view>\n\nnamespace caelumix::shaders {\n")
+# Inputs: OUT_CPP, OUT_H, SHADERS (list of .wgsl paths), HEADER (OUT_H as included, e.g.
+# core/sky/shaders.h: the shaders come from its folder).
+get_filename_component(folder "${HEADER}" DIRECTORY)
+set(cpp "// Generated from the .wgsl files in ${folder}/. Do not edit.\n#include \"${HEADER}\"\n\nnamespace caelumix::shaders {\n")
+set(h "// Generated from the .wgsl files in ${folder}/. Do not edit.\n#pragma once\n#include <string_view>\n\nnamespace caelumix::shaders {\n")
 foreach(path IN LISTS SHADERS)
   get_filename_component(name "${path}" NAME_WE)
   file(READ "${path}" hex HEX)

@@ -5,6 +5,7 @@
 #include "core/gpu/wgpu.h"
 #include "core/sky/preview.h"
 #include "core/sky/sky_worker.h"
+#include "ui/blit.h"
 
 #include <cstdint>
 #include <optional>

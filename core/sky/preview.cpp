@@ -1,10 +1,8 @@
-// The preview picture and its display pass. The picture is drawn into the caller's encoder
-// (the sky worker's) and only when something that shows in it changed, so an unchanged scene
-// costs the GPU nothing.
+// The preview picture, drawn into the caller's encoder (the sky worker's) and only when
+// something that shows in it changed, so an unchanged scene costs the GPU nothing.
 #include "core/sky/preview.h"
 #include "core/sky/pack.h"
 #include "core/sky/renderer.h"
-#include "core/sky/shaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +35,7 @@ wgpu::Texture create_picture_texture(const Renderer& renderer, uint32_t width, u
 void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t width, uint32_t height) {
   target.texture = create_picture_texture(renderer, width, height);
   target.view = wgpu::create_view(target.texture, "");
-  target.bind_group.reset();       // it binds the old texture
-  target.blit_bind_group.reset();  // it shows the old texture
+  target.bind_group.reset();  // it binds the old texture
   target.drawn.reset();
   target.width = width;
   target.height = height;
@@ -177,7 +174,6 @@ void take_build(PreviewTarget& target) {
   PreviewBuild& build = *target.build;
   target.width = build.width;
   target.height = build.height;
-  target.blit_bind_group.reset();  // it shows the old texture
   // The target's texture is now the build's; its own bind group is made again around it when
   // it next draws in one go.
   target.texture = build.texture;
@@ -208,7 +204,7 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
   }
 
   if (picture_work(w, h, samples, march) > pacing.direct_work) {
-    // The target keeps its picture (of another size, stretched by the blit) until this is whole.
+    // The target keeps the picture it has (of another size, after a resize) until this is whole.
     if (!target.build || target.build->width != w || target.build->height != h ||
         !same_key(target.build->key, preset, camera, samples, mode, march)) {
       HeightmapUse terrain = make_heightmap(renderer, preset);
@@ -242,57 +238,6 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, target.bind_group.get(), 0, nullptr);
   wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (w + 7) / 8, (h + 7) / 8, 1);
   wgpuComputePassEncoderEnd(pass.get());
-}
-
-bool is_srgb_format(WGPUTextureFormat format) {
-  return format == WGPUTextureFormat_RGBA8UnormSrgb || format == WGPUTextureFormat_BGRA8UnormSrgb;
-}
-
-Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format) {
-  return create_blit(device, target_format, is_srgb_format(target_format));
-}
-
-Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bool target_encodes_srgb) {
-  const wgpu::ShaderModule module = wgpu::create_shader_module(device, "blit.wgsl", shaders::blit_wgsl);
-
-  WGPUColorTargetState colour{};
-  colour.format = target_format;
-  colour.blend = nullptr;  // the picture replaces what is there
-  colour.writeMask = WGPUColorWriteMask_All;
-  WGPUFragmentState fragment{};
-  fragment.module = module.get();
-  fragment.entryPoint = wgpu::str("fs_main");
-  fragment.targetCount = 1;
-  fragment.targets = &colour;
-  WGPURenderPipelineDescriptor desc{};
-  desc.label = wgpu::str("blit");
-  desc.layout = nullptr;
-  desc.vertex.module = module.get();
-  desc.vertex.entryPoint = wgpu::str("vs_main");  // no vertex buffers: one triangle from its index
-  desc.primitive.topology = WGPUPrimitiveTopology_TriangleList;
-  desc.primitive.frontFace = WGPUFrontFace_CCW;
-  desc.primitive.cullMode = WGPUCullMode_None;
-  desc.multisample.count = 1;
-  desc.multisample.mask = 0xFFFFFFFFu;
-  desc.multisample.alphaToCoverageEnabled = 0;
-  desc.fragment = &fragment;
-
-  Blit blit;
-  blit.pipeline = wgpu::RenderPipeline::adopt(wgpuDeviceCreateRenderPipeline(device.get(), &desc));
-  blit.sampler = wgpu::create_linear_clamp_sampler(device, "");
-  const Vec4f mode{target_encodes_srgb ? 0.0f : 1.0f, 0, 0, 0};
-  blit.mode = wgpu::create_buffer_with_data(device, "blit mode", WGPUBufferUsage_Uniform, &mode, sizeof mode);
-  return blit;
-}
-
-wgpu::BindGroup blit_bind_group(const Blit& blit, const wgpu::Device& device, const wgpu::TextureView& view) {
-  return wgpu::create_bind_group(device, "blit", wgpu::bind_group_layout(blit.pipeline, 0),
-                                 {wgpu::bind(0, view), wgpu::bind(1, blit.sampler), wgpu::bind(2, blit.mode)});
-}
-
-void bind_blit(const Blit& blit, const wgpu::Device& device, PreviewTarget& target) {
-  if (target.blit_bind_group || !target.view) return;
-  target.blit_bind_group = blit_bind_group(blit, device, target.view);
 }
 
 }  // namespace caelumix

@@ -1,12 +1,10 @@
 #pragma once
 // The editor's live picture: the sky box drawn on the GPU into a texture of the preview
-// widget's size (a camera looking around inside the box, or the strip of six faces), and the
-// small render pass that shows that texture in the window.
+// widget's size (a camera looking around inside the box, or the strip of six faces).
 //
 // The sky worker calls render_preview for each picture asked of it (it records into the encoder
 // only when the picture's inputs or size changed) and reads the target's texture back; the
-// window draws the Blit pipeline with a blit bind group of its own copy of the picture:
-// 3 vertices, 1 instance, no vertex buffer.
+// window shows its own copy of the picture with its blit (ui/blit.h).
 
 #include "core/gpu/gpu_context.h"
 #include "core/gpu/wgpu.h"
@@ -81,7 +79,6 @@ struct PreviewTarget {
   wgpu::BindGroup bind_group;            // "preview": render_main's group 0 for this target,
   wgpu::ComputePipeline bound_pipeline;  // made from this sky pipeline's layout
   std::shared_ptr<const TerrainMap> bound_terrain;  // and binding this terrain map
-  wgpu::BindGroup blit_bind_group;       // "blit": made by bind_blit after every remake
   PendingErrorCheck heightmap;           // the GPU's verdict on the terrain map the picture read
   std::optional<PreviewBuild> build;     // a picture on its way, shown once whole
 };
@@ -95,27 +92,19 @@ struct PreviewPacing {
   std::chrono::nanoseconds turn_budget = std::chrono::milliseconds(60);
 };
 
-// The display pass, one per window.
-struct Blit {
-  wgpu::RenderPipeline pipeline;  // "blit"
-  wgpu::Sampler sampler;          // linear, clamped to the edge
-  wgpu::Buffer mode;              // "blit mode": x 1 when the shader encodes sRGB
-};
-
 // The three buffers made, everything else empty.
 PreviewTarget create_preview_target(const wgpu::Device& device);
 
 // Records the picture into `encoder` (never submits) when the key or the size changed;
 // otherwise does nothing. Widths and heights of 0 are drawn as 1. The texture is remade on a
-// new size, which clears the blit bind group. `samples` 0 is taken as 1; `march` 0 as 1 and
-// above 64 as 64.
+// new size. `samples` 0 is taken as 1; `march` 0 as 1 and above 64 as 64.
 //
 // A picture of more work than the pacing's `direct_work` (the full-quality picture of a large
 // preview) is built instead over several calls, in bands submitted by this function itself,
-// into a texture of its own: the target shows its last picture (stretched, after a resize)
-// until the new one is whole, then takes it in one go. Such a call may take about the pacing's
-// turn budget on a GPU that works inside its submissions. While a build is on its way the
-// caller must call again (in its next turn): `building()` tells.
+// into a texture of its own: the target keeps its last picture (of another size, after a
+// resize) until the new one is whole, then takes it in one go. Such a call may take about the
+// pacing's turn budget on a GPU that works inside its submissions. While a build is on its way
+// the caller must call again (in its next turn): `building()` tells.
 void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encoder, PreviewTarget& target,
                     const Preset& preset, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
                     uint32_t height, uint32_t samples, uint32_t march, const PreviewPacing& pacing = {});
@@ -127,20 +116,5 @@ inline bool building(const PreviewTarget& target) { return target.build.has_valu
 // for a `width` x `height` picture (both at least 1); every other field is the base's.
 GpuParams preview_params(const GpuParams& base, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
                          uint32_t height, uint32_t samples, uint32_t march);
-
-// True for the colour formats whose writes the hardware encodes as sRGB.
-bool is_srgb_format(WGPUTextureFormat format);
-
-// The display pass for a window whose colour format is `target_format`. The shader encodes
-// sRGB itself unless the target does it on write: an sRGB format, or a surface that the
-// backend encodes on its way to the screen (`target_encodes_srgb`).
-Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format);
-Blit create_blit(const wgpu::Device& device, WGPUTextureFormat target_format, bool target_encodes_srgb);
-
-// The blit's bind group that shows `view`.
-wgpu::BindGroup blit_bind_group(const Blit& blit, const wgpu::Device& device, const wgpu::TextureView& view);
-
-// Makes the target's blit bind group when it is missing and the target has a picture.
-void bind_blit(const Blit& blit, const wgpu::Device& device, PreviewTarget& target);
 
 }  // namespace caelumix

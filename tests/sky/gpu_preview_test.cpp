@@ -1,6 +1,5 @@
 // The preview: its strip is the export's six faces and its camera at a right angle is a face;
-// it draws only when its inputs or its size change; the camera and the qualities are clamped;
-// the blit shows the picture sRGB-encoded, by the shader or by the target.
+// it draws only when its inputs or its size change; the camera and the qualities are clamped.
 #include "core/sky/preview.h"
 #include "core/sky/renderer.h"
 #include "core/preset/presets.h"
@@ -436,30 +435,15 @@ TEST(Preview, DrawsOnlyWhenTheKeyOrTheSizeChanged) {
   preview_frame(target, renamed, in);
   EXPECT_EQ(sentinels(read_picture(target)), 0u);
 
-  // A new size with the same key: a new texture, the blit bind group dropped, a new picture.
-  const Blit blit = create_blit(renderer.device, WGPUTextureFormat_RGBA8Unorm);
-  bind_blit(blit, renderer.device, target);
-  ASSERT_TRUE(target.blit_bind_group);
-  const wgpu::BindGroup old_blit_group = target.blit_bind_group;
-  bind_blit(blit, renderer.device, target);
-  EXPECT_EQ(target.blit_bind_group, old_blit_group);  // kept while the texture stays
+  // A new size with the same key: a new texture, a new picture.
   const wgpu::TextureView old_view = target.view;
   in.width = 24;
   preview_frame(target, renamed, in);
   EXPECT_FALSE(target.view == old_view);
-  EXPECT_FALSE(target.blit_bind_group);
   EXPECT_EQ(target.width, 24u);
   EXPECT_EQ(target.height, 8u);
   const Picture resized = read_picture(target);
   EXPECT_EQ(differing_pixels(resized, preview_picture(renamed, in)), 0u);
-  bind_blit(blit, renderer.device, target);
-  EXPECT_TRUE(target.blit_bind_group);
-  EXPECT_FALSE(target.blit_bind_group == old_blit_group);
-
-  // Nothing to show yet: bind_blit leaves a new target alone.
-  PreviewTarget empty = create_preview_target(renderer.device);
-  bind_blit(blit, renderer.device, empty);
-  EXPECT_FALSE(empty.blit_bind_group);
 }
 
 TEST(Preview, FollowsEachPicturesPipeline) {
@@ -567,132 +551,6 @@ TEST(Preview, CameraAndQualitiesAreClamped) {
       case Expect::different: EXPECT_GT(differing_pixels(a, b), 0u); break;
     }
   }
-}
-
-// ---- The blit ----
-
-// The sRGB encoding of a linear value to a byte, as the standard defines it.
-uint8_t srgb_byte(float linear) {
-  const double v = std::clamp(static_cast<double>(linear), 0.0, 1.0);
-  const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-  return static_cast<uint8_t>(std::lround(e * 255));
-}
-
-// Draws the target's picture with a blit made for `format` into a new texture of that format
-// and of the picture's size, with no GPU error on the way, and reads back its RGBA bytes.
-std::vector<uint8_t> blit_picture(PreviewTarget& target, WGPUTextureFormat format) {
-  const GpuContext& gpu = shared_gpu();
-  const uint32_t w = target.width, h = target.height;
-  const uint32_t row_bytes = wgpu::aligned_bytes_per_row(w, 4);
-  const wgpu::Buffer readback = wgpu::create_buffer(gpu.device, "screen readback", uint64_t{row_bytes} * h,
-                                                    WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-  const GpuResult<bool> checked = check_gpu_errors(gpu, [&] {
-    const Blit blit = create_blit(gpu.device, format);
-    target.blit_bind_group.reset();  // made for this blit
-    bind_blit(blit, gpu.device, target);
-    const wgpu::Texture screen = wgpu::create_texture_2d(
-        gpu.device, "screen", w, h, format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc);
-    const wgpu::TextureView view = wgpu::create_view(screen, "");
-    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = view.get();
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = {0.3, 0.3, 0.3, 0.3};  // shows wherever the blit did not draw
-    WGPURenderPassDescriptor desc{};
-    desc.label = wgpu::str("screen");
-    desc.colorAttachmentCount = 1;
-    desc.colorAttachments = &attachment;
-    const auto pass = wgpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc));
-    wgpuRenderPassEncoderSetPipeline(pass.get(), blit.pipeline.get());
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, target.blit_bind_group.get(), 0, nullptr);
-    wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
-    wgpuRenderPassEncoderEnd(pass.get());
-    wgpu::copy_texture_to_buffer(encoder, screen, readback, w, h, row_bytes);
-    wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
-  });
-  EXPECT_TRUE(checked.ok()) << checked.error();
-  std::vector<uint8_t> bytes;
-  if (const auto* data = static_cast<const uint8_t*>(map_and_wait(readback, size_t{row_bytes} * h))) {
-    for (uint32_t y = 0; y < h; ++y) bytes.insert(bytes.end(), data + y * row_bytes, data + y * row_bytes + w * 4);
-    wgpuBufferUnmap(readback.get());
-  }
-  return bytes;
-}
-
-TEST(Blit, OnlyTheSrgbFormatsEncodeOnWrite) {
-  EXPECT_TRUE(is_srgb_format(WGPUTextureFormat_RGBA8UnormSrgb));
-  EXPECT_TRUE(is_srgb_format(WGPUTextureFormat_BGRA8UnormSrgb));
-  EXPECT_FALSE(is_srgb_format(WGPUTextureFormat_RGBA8Unorm));
-  EXPECT_FALSE(is_srgb_format(WGPUTextureFormat_BGRA8Unorm));
-  EXPECT_FALSE(is_srgb_format(WGPUTextureFormat_RGBA16Float));
-}
-
-TEST(Blit, KnownLinearValuesReachTheTargetSrgbEncoded) {
-  CAELUMIX_REQUIRE_GPU();
-  // One value a pixel, each a half float exactly, in every channel but alpha.
-  struct Value {
-    float linear;
-    uint8_t byte;  // the sRGB encoding, worked by hand from its definition
-  };
-  const Value values[] = {{0.0f, 0},       {0x1p-9f, 6},  {0.0625f, 71}, {0.125f, 99},  {0.25f, 137},
-                          {0.5f, 188},     {0.75f, 225},  {1.0f, 255},   {4.0f, 255},   {65504.0f, 255},
-                          {-1.0f, 0},      {0.03125f, 49}};
-  const uint32_t w = std::size(values), h = 2;
-  for (const Value& v : values) EXPECT_EQ(srgb_byte(v.linear), v.byte) << v.linear;
-
-  PreviewTarget target = create_preview_target(shared_renderer().device);
-  Inputs in;
-  in.width = w;
-  in.height = h;
-  preview_frame(target, builtin("Calibration"), in);  // makes the texture
-  std::vector<Rgba> pixels;
-  for (uint32_t y = 0; y < h; ++y)
-    for (const Value& v : values) pixels.push_back({v.linear, v.linear, v.linear, 0.25f});
-  fill_picture(target, pixels);
-
-  for (const WGPUTextureFormat format : {WGPUTextureFormat_RGBA8Unorm, WGPUTextureFormat_RGBA8UnormSrgb}) {
-    const bool hardware = format == WGPUTextureFormat_RGBA8UnormSrgb;
-    SCOPED_TRACE(hardware ? "sRGB target" : "plain target");
-    // The shader's encoding is the standard's to the byte; the hardware's rounds its own way
-    // (llvmpipe stores 0.5 as 187).
-    const int slack = hardware ? 1 : 0;
-    const std::vector<uint8_t> bytes = blit_picture(target, format);
-    ASSERT_EQ(bytes.size(), size_t{w} * h * 4);
-    for (uint32_t y = 0; y < h; ++y) {
-      for (uint32_t x = 0; x < w; ++x) {
-        const uint8_t* px = &bytes[(size_t{y} * w + x) * 4];
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], values[x].byte, slack) << values[x].linear;
-        EXPECT_EQ(px[3], 255) << "alpha is always 1";
-      }
-    }
-    // Encoded twice, 0.5 would show as 222: the sRGB target gets no encoding from the shader.
-    EXPECT_NEAR(bytes[5 * 4], 188, slack);
-  }
-}
-
-TEST(Blit, ShowsThePreviewUprightAndEncoded) {
-  CAELUMIX_REQUIRE_GPU();
-  Inputs in;
-  in.mode = PreviewMode::strip_view;
-  in.width = 48;
-  in.height = 8;
-  PreviewTarget target = create_preview_target(shared_renderer().device);
-  preview_frame(target, builtin("Calibration"), in);
-  const Picture linear = read_picture(target);
-  const std::vector<uint8_t> bytes = blit_picture(target, WGPUTextureFormat_RGBA8Unorm);
-  ASSERT_EQ(bytes.size(), size_t{in.width} * in.height * 4);
-  size_t off = 0;
-  for (uint32_t y = 0; y < in.height; ++y) {
-    for (uint32_t x = 0; x < in.width; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const int want = srgb_byte(linear.at(x, y)[c]);
-        off += std::abs(bytes[(size_t{y} * in.width + x) * 4 + c] - want) > 1;
-      }
-    }
-  }
-  EXPECT_EQ(off, 0u);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // take turns; the newest picture request is what comes; a face asked in place of another, or
 // dropped, never comes; a sky shader the GPU rejects fails the face with one line. Then the
 // window's side: show_picture puts a picture's texels into the window device's texture as they
-// are, and a new size (a new width or height alone too) gets a new texture and blit bind group.
+// are, a new size (a new width or height alone too) gets a new texture and blit bind group, and
+// the blit shows the picture upright and sRGB-encoded, by the shader or by the target.
 
+#include "core/export/half.h"
 #include "core/sky/preview.h"
 #include "core/sky/renderer.h"
 #include "core/sky/sky_worker.h"
 #include "tests/support/builtins.h"
 #include "tests/support/renderer_fixture.h"
+#include "ui/blit.h"
 #include "ui/preview_screen.h"
 #include "ui/preview_widget.h"
 
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -666,6 +670,140 @@ TEST(PreviewScreen, ANewHeightOrWidthAloneGetsATextureOfItsOwn) {
     before = screen.texture;
     green = !green;
   }
+}
+
+// ---- The blit ----
+
+// The sRGB encoding of a linear value to a byte, as the standard defines it.
+uint8_t srgb_byte(float linear) {
+  const double v = std::clamp(static_cast<double>(linear), 0.0, 1.0);
+  const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+  return static_cast<uint8_t>(std::lround(e * 255));
+}
+
+// The binary16 bits of a value that a half holds exactly, negatives too.
+uint16_t exact_half(float value) {
+  return value < 0 ? static_cast<uint16_t>(0x8000 | half_from_f32(-value)) : half_from_f32(value);
+}
+
+// Draws the screen's picture with a blit made for `format` into a new texture of that format
+// and of the picture's size, with no GPU error on the way, and reads back its RGBA bytes.
+std::vector<uint8_t> blit_screen(const PreviewScreen& screen, WGPUTextureFormat format) {
+  const GpuContext& gpu = shared_gpu();
+  const uint32_t w = screen.width, h = screen.height;
+  const uint32_t row_bytes = wgpu::aligned_bytes_per_row(w, 4);
+  const wgpu::Buffer readback = wgpu::create_buffer(gpu.device, "screen readback", uint64_t{row_bytes} * h,
+                                                    WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+  const GpuResult<bool> checked = check_gpu_errors(gpu, [&] {
+    const Blit blit = create_blit(gpu.device, format);
+    const wgpu::BindGroup group = blit_bind_group(blit, gpu.device, screen.view);  // made for this blit
+    const wgpu::Texture target = wgpu::create_texture_2d(
+        gpu.device, "screen", w, h, format, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc);
+    const wgpu::TextureView view = wgpu::create_view(target, "");
+    const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = view.get();
+    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    attachment.loadOp = WGPULoadOp_Clear;
+    attachment.storeOp = WGPUStoreOp_Store;
+    attachment.clearValue = {0.3, 0.3, 0.3, 0.3};  // shows wherever the blit did not draw
+    WGPURenderPassDescriptor desc{};
+    desc.label = wgpu::str("screen");
+    desc.colorAttachmentCount = 1;
+    desc.colorAttachments = &attachment;
+    const auto pass = wgpu::RenderPassEncoder::adopt(wgpuCommandEncoderBeginRenderPass(encoder.get(), &desc));
+    wgpuRenderPassEncoderSetPipeline(pass.get(), blit.pipeline.get());
+    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
+    wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
+    wgpuRenderPassEncoderEnd(pass.get());
+    wgpu::copy_texture_to_buffer(encoder, target, readback, w, h, row_bytes);
+    wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
+  });
+  EXPECT_TRUE(checked.ok()) << checked.error();
+  std::vector<uint8_t> bytes;
+  if (const auto* data = static_cast<const uint8_t*>(map_and_wait(readback, size_t{row_bytes} * h))) {
+    for (uint32_t y = 0; y < h; ++y) bytes.insert(bytes.end(), data + y * row_bytes, data + y * row_bytes + w * 4);
+    wgpuBufferUnmap(readback.get());
+  }
+  return bytes;
+}
+
+// A screen showing `picture`, as the window's prepare step leaves it.
+PreviewScreen screen_of(const Picture& picture) {
+  const GpuContext& gpu = shared_gpu();
+  PreviewScreen screen;
+  const Blit blit = create_blit(gpu.device, WGPUTextureFormat_RGBA8Unorm);
+  show_picture(gpu.device, gpu.queue, blit, screen, picture);
+  return screen;
+}
+
+TEST(Blit, OnlyTheSrgbFormatsEncodeOnWrite) {
+  EXPECT_TRUE(is_srgb_format(WGPUTextureFormat_RGBA8UnormSrgb));
+  EXPECT_TRUE(is_srgb_format(WGPUTextureFormat_BGRA8UnormSrgb));
+  EXPECT_FALSE(is_srgb_format(WGPUTextureFormat_RGBA8Unorm));
+  EXPECT_FALSE(is_srgb_format(WGPUTextureFormat_BGRA8Unorm));
+  EXPECT_FALSE(is_srgb_format(WGPUTextureFormat_RGBA16Float));
+}
+
+TEST(Blit, KnownLinearValuesReachTheTargetSrgbEncoded) {
+  CAELUMIX_REQUIRE_GPU();
+  // One value a pixel, each a half float exactly, in every channel but alpha.
+  struct Value {
+    float linear;
+    uint8_t byte;  // the sRGB encoding, worked by hand from its definition
+  };
+  const Value values[] = {{0.0f, 0},       {0x1p-9f, 6},  {0.0625f, 71}, {0.125f, 99},  {0.25f, 137},
+                          {0.5f, 188},     {0.75f, 225},  {1.0f, 255},   {4.0f, 255},   {65504.0f, 255},
+                          {-1.0f, 0},      {0.03125f, 49}};
+  const uint32_t w = std::size(values), h = 2;
+  for (const Value& v : values) EXPECT_EQ(srgb_byte(v.linear), v.byte) << v.linear;
+
+  Picture picture;
+  picture.width = w;
+  picture.height = h;
+  for (uint32_t y = 0; y < h; ++y) {
+    for (const Value& v : values) {
+      const uint16_t half = exact_half(v.linear);
+      picture.texels.insert(picture.texels.end(), {half, half, half, exact_half(0.25f)});
+    }
+  }
+  const PreviewScreen screen = screen_of(picture);
+
+  for (const WGPUTextureFormat format : {WGPUTextureFormat_RGBA8Unorm, WGPUTextureFormat_RGBA8UnormSrgb}) {
+    const bool hardware = format == WGPUTextureFormat_RGBA8UnormSrgb;
+    SCOPED_TRACE(hardware ? "sRGB target" : "plain target");
+    // The shader's encoding is the standard's to the byte; the hardware's rounds its own way
+    // (llvmpipe stores 0.5 as 187).
+    const int slack = hardware ? 1 : 0;
+    const std::vector<uint8_t> bytes = blit_screen(screen, format);
+    ASSERT_EQ(bytes.size(), size_t{w} * h * 4);
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t* px = &bytes[(size_t{y} * w + x) * 4];
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], values[x].byte, slack) << values[x].linear;
+        EXPECT_EQ(px[3], 255) << "alpha is always 1";
+      }
+    }
+    // Encoded twice, 0.5 would show as 222: the sRGB target gets no encoding from the shader.
+    EXPECT_NEAR(bytes[5 * 4], 188, slack);
+  }
+}
+
+TEST(Blit, ShowsThePreviewUprightAndEncoded) {
+  CAELUMIX_REQUIRE_GPU();
+  const PictureRequest request = picture_request("Calibration", {}, PreviewMode::strip_view, 48, 8);
+  Picture picture;
+  picture.width = request.width;
+  picture.height = request.height;
+  picture.texels = reference_picture(request, PACING);
+  const std::vector<uint8_t> bytes = blit_screen(screen_of(picture), WGPUTextureFormat_RGBA8Unorm);
+  ASSERT_EQ(bytes.size(), size_t{picture.width} * picture.height * 4);
+  size_t off = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 4 == 3) continue;  // alpha
+    off += std::abs(bytes[i] - srgb_byte(f32_from_half(picture.texels[i]))) > 1;
+  }
+  EXPECT_EQ(off, 0u);
 }
 
 }  // namespace
