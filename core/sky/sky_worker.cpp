@@ -207,7 +207,7 @@ void SkyWorker::run() {
       FacePoll poll = poll_face(*face, gpu.value());
       if (poll.status == FacePoll::Status::waiting) {
         // Only the map is left: wait for it here rather than spin through the loop.
-        if (submitted_all) gpu->poll_until([&] { return face->map.state() != wgpu::PendingMap::State::pending; });
+        if (submitted_all) gpu->poll_until([&] { return !face_map_pending(*face); });
         continue;
       }
       const bool ok = poll.status == FacePoll::Status::ready;
