@@ -60,7 +60,7 @@ void separator();          // a line with 6 points of spacing; upright inside a 
 bool button(std::string_view label);
 bool small_button(std::string_view label);  // no minimum height
 // A label drawn selected or not. In a column it spans the width (list entries); in a row it is
-// as wide as its text.
+// as wide as its text, cut with "…" where the line has not the room.
 bool selectable(std::string_view label, bool selected);
 // An entry bound to a value: drawn selected while `current` equals `value`; a click on it
 // stores `value` and returns true only when that changed `current`.
@@ -72,6 +72,8 @@ bool selectable_value(T& current, const T& value, std::string_view label) {
 }
 // A checkbox without text; `id` only tells it apart. Returns true when the user toggled it.
 bool checkbox(std::string_view id, bool& checked);
+// A checkbox with `text` after the box: a click on the text toggles it as one on the box does.
+bool checkbox(std::string_view id, std::string_view text, bool& checked);
 // The remove button, showing a cross at the size of the glyph "🗙" (drawn, since ImGui 1.86
 // has no glyphs beyond U+FFFF); its id text is "🗙". `small` drops the minimum height.
 bool remove_button(std::string_view hover, bool small = true);
@@ -88,8 +90,8 @@ struct DragOptions {
   std::optional<int> decimals{};  // most decimals shown, trailing zeros dropped; none: as many
                                   // as the value needs
 };
-// A number box: drag it sideways to change the value, double-click (or Ctrl+click) it to type
-// one (Enter or a click elsewhere ends typing, Escape restores the value). Dragged and typed
+// A number box: drag it sideways to change the value, click it (or Ctrl+click, or Tab to it) to
+// type one (Enter or a click elsewhere ends typing, Escape restores the value). Dragged and typed
 // values are clamped into [min, max] and, with decimals, rounded to them.
 bool drag_value(std::string_view id, float& value, const DragOptions& options);
 bool drag_value(std::string_view id, std::uint32_t& value, const DragOptions& options);
@@ -137,9 +139,11 @@ bool colour_button(std::string_view id, std::array<std::uint8_t, 3>& rgb);
 // A single-line field on the whole text, no length limit, as wide as the space left. Returns
 // true in a frame that changed the text.
 bool text_field(std::string_view id, std::string& text);
-// A multi-line code editor: monospace, Tab inserts a tab, all the width available, at least
-// `rows` text rows tall and growing with the text, a frame with 4 x 2 points of inner margin.
-// Returns true in a frame that changed the text.
+// A multi-line code editor: monospace, Tab inserts a tab, all the width available and wider
+// when a line needs it, at least `rows` text rows tall and growing with the text, a frame with
+// 4 x 2 points of inner margin. It never scrolls itself: put it in a ScrollArea (ScrollAxes::both
+// for long lines), which it scrolls to keep the caret in view. Returns true in a frame that
+// changed the text.
 bool code_editor(std::string_view id, std::string& text, int rows);
 
 // A bar filled to `fraction` (0 to 1), `width` points wide, without text.
@@ -168,6 +172,8 @@ class Row {
 };
 
 // Items left to right that go on to further lines when the next one would pass the right edge.
+// A label goes on to the next line together with the item after it, the widget it names; an
+// upright separator is dropped where the line breaks, so none starts or ends a line.
 class WrapRow {
  public:
   WrapRow();
@@ -177,7 +183,9 @@ class WrapRow {
 };
 
 // Items from the right end of the current line towards the left, centred vertically: the first
-// item sits at the right edge. Inside a Row or a MenuBar it takes the rest of the line.
+// item sits at the right edge. Inside a Row or a MenuBar it takes the line's right end: what is
+// drawn after it goes on from where it began and ends before its leftmost item, so draw the
+// right end first when the items before it must leave it room.
 class RightToLeft {
  public:
   RightToLeft();
@@ -213,10 +221,14 @@ class Grid {
 
 // A vertically scrolling area, the scroll bar shown when needed. `shrink`: as tall as its
 // content (measured in the frame before) up to the height left; `fill`: all the height left.
+// With ScrollAxes::both it also scrolls sideways, a scroll bar at its bottom while its content
+// is wider than it.
 enum class ScrollSize { shrink, fill };
+enum class ScrollAxes { vertical, both };
 class ScrollArea {
  public:
-  explicit ScrollArea(std::string_view id, ScrollSize size = ScrollSize::shrink);
+  explicit ScrollArea(std::string_view id, ScrollSize size = ScrollSize::shrink,
+                      ScrollAxes axes = ScrollAxes::vertical);
   ~ScrollArea();
   ScrollArea(const ScrollArea&) = delete;
   ScrollArea& operator=(const ScrollArea&) = delete;

@@ -52,7 +52,9 @@ Combo::Combo(std::string_view id_label, std::string_view closed_text) {
   log_item({ItemKind::combo, id_text_of(id_label), id, bb, popup_open, closed_text});
   // The popup's window keeps this frame as the item before it, and gives it back at its end,
   // so a hover text after the Combo's scope lands on the closed frame.
-  if (popup_open) open_ = ImGui::BeginComboPopup(popup_id, bb, ImGuiComboFlags_None);
+  // ImGui's regular height is 8 lines of text, fewer than 8 of our entries (a frame high each):
+  // the list takes the height of all its entries, up to the screen's.
+  if (popup_open) open_ = ImGui::BeginComboPopup(popup_id, bb, ImGuiComboFlags_HeightLargest);
 }
 
 Combo::~Combo() {

@@ -89,7 +89,8 @@ bool apply_typed(const char* typed, ImGuiID id, double& value, const NumberRules
 }
 
 // The box over `bb`: sideways drags change the value by rules.speed a point of travel from
-// where the press began; a double-click, Ctrl+click or Tab turns it into a text field.
+// where the press began; a click (a press let go without a drag), a double-click, Ctrl+click
+// or Tab turns it into a text field.
 // `id_source` is hidden ("##..."): the text field of ImGui that typing uses takes its id from
 // it and would otherwise show it as a label.
 bool number_box(std::string_view label, const std::string& id_source, const ImRect& bb,
@@ -115,6 +116,14 @@ bool number_box(std::string_view label, const std::string& id_source, const ImRe
       s.number_id = id;
       s.number_start = value;
       typing = tabbed || double_clicked || (clicked && g.IO.KeyCtrl);
+    }
+    // A press let go without a drag is a click: it opens the text entry, as ImGui's own drag
+    // does with ConfigDragClickToInputText (the text field starts from the nav request).
+    if (!typing && g.ActiveId == id && s.number_id == id && hovered && g.IO.MouseReleased[0] &&
+        !ImGui::IsMouseDragPastThreshold(0, g.IO.MouseDragThreshold * 0.5f)) {
+      g.NavActivateId = g.NavActivateInputId = id;
+      g.NavActivateFlags = ImGuiActivateFlags_PreferInput;
+      typing = true;
     }
   }
 

@@ -12,6 +12,9 @@ using namespace gui_detail;
 
 namespace {
 
+// Characters of room kept beside the caret when it is scrolled to, and after the widest line.
+constexpr float kCaretRoom = 4;
+
 // Lets ImGui grow (and shrink) the string it edits: no length limit.
 int resize_string(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
@@ -26,8 +29,21 @@ std::string hidden_label(std::string_view id) {
   return id.starts_with("##") ? std::string(id) : "##" + std::string(id);
 }
 
-// Scrolls the window holding the editor so the caret's line stays in view when it moved.
-void keep_caret_visible(ImGuiID id, const ImRect& frame, float padding_y) {
+// The widest line of `text` in the current font.
+float widest_line(const std::string& text) {
+  float widest = 0;
+  for (std::size_t begin = 0; begin <= text.size();) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(widest, ImGui::CalcTextSize(text.data() + begin, text.data() + end).x);
+    begin = end + 1;
+  }
+  return widest;
+}
+
+// Scrolls the window holding the editor so the caret stays in view when it moved: its line
+// up and down, its place on the line sideways.
+void keep_caret_visible(ImGuiID id, const ImRect& frame, ImVec2 padding) {
   ImGuiContext& g = *GImGui;
   ContextState& s = state();
   if (g.ActiveId != id || g.InputTextState.ID != id) {
@@ -36,16 +52,29 @@ void keep_caret_visible(ImGuiID id, const ImRect& frame, float padding_y) {
   }
   const ImGuiInputTextState& edit = g.InputTextState;
   const int caret = std::clamp(edit.Stb.cursor, 0, edit.CurLenW);
-  const int line = static_cast<int>(std::count(edit.TextW.Data, edit.TextW.Data + caret, ImWchar('\n')));
-  if (s.caret_owner == id && s.caret_line == line) return;
+  if (s.caret_owner == id && s.caret_index == caret) return;
   s.caret_owner = id;
-  s.caret_line = line;
+  s.caret_index = caret;
+  const ImWchar* text = edit.TextW.Data;
+  const int line = static_cast<int>(std::count(text, text + caret, ImWchar('\n')));
+  int line_start = caret;
+  while (line_start > 0 && text[line_start - 1] != '\n') --line_start;
+  float column = 0;
+  for (int i = line_start; i < caret; ++i) column += g.Font->GetCharAdvance(text[i]);
+
   ImGuiWindow* window = g.CurrentWindow;
-  const float top = frame.Min.y + padding_y + static_cast<float>(line) * g.FontSize;
-  const float bottom = top + g.FontSize;
   const ImRect visible = window->InnerClipRect;
+  const float top = frame.Min.y + padding.y + static_cast<float>(line) * g.FontSize;
+  const float bottom = top + g.FontSize;
   if (top < visible.Min.y) ImGui::SetScrollY(window->Scroll.y - (visible.Min.y - top));
   else if (bottom > visible.Max.y) ImGui::SetScrollY(window->Scroll.y + (bottom - visible.Max.y));
+  // Sideways with a margin of a few characters, so the text near the caret shows too.
+  const float margin = std::min(kCaretRoom * g.Font->GetCharAdvance(' '), visible.GetWidth() / 4);
+  const float left = frame.Min.x + padding.x + column;
+  if (left - margin < visible.Min.x)
+    ImGui::SetScrollX(std::max(0.0f, window->Scroll.x - (visible.Min.x - left + margin)));
+  else if (left + margin > visible.Max.x)
+    ImGui::SetScrollX(window->Scroll.x + (left + margin - visible.Max.x));
 }
 
 }  // namespace
@@ -71,14 +100,20 @@ bool code_editor(std::string_view id, std::string& text, int rows) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, padding);
   const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
   const float height = static_cast<float>(std::max(rows, lines)) * g.FontSize + padding.y * 2;
-  const ImRect bb = place(ImVec2(available_width(), height), true);
+  // As wide as the widest line and room for the caret after it, so ImGui never scrolls the
+  // text inside its frame (which hid the rest of a long line): the scroll area around does.
+  const float caret_room = kCaretRoom * g.Font->GetCharAdvance(' ');
+  const float width = std::max(available_width(), widest_line(text) + caret_room + padding.x * 2);
+  const ImRect bb = place(ImVec2(width, height));
   const std::string label = hidden_label(id);
   const bool changed = ImGui::InputTextMultiline(
       label.c_str(), text.data(), text.capacity() + 1, bb.GetSize(),
-      ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize, resize_string, &text);
+      ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize |
+          ImGuiInputTextFlags_NoHorizontalScroll,
+      resize_string, &text);
   const ImGuiID editor_id = g.LastItemData.ID;
   log_item({ItemKind::text_edit, id_text_of(label), editor_id, bb, std::nullopt, text});
-  keep_caret_visible(window->GetID(label.c_str()), bb, padding.y);
+  keep_caret_visible(window->GetID(label.c_str()), bb, padding);
   ImGui::PopStyleVar();
   ImGui::PopFont();
   return changed;

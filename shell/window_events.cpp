@@ -24,28 +24,38 @@ void on_drop(GLFWwindow* window, int count, const char** paths) {
   events.input = true;
 }
 
-void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
-  WindowEvents& events = events_of(window);
-  // Once a key went down since the last frame began, every release waits for the frame after:
-  // a quick ctrl+s whose ctrl comes up before the s still reaches the frame as a chord.
-  auto& pressed = events.pressed;
-  if (action == GLFW_RELEASE && !pressed.empty()) {
-    events.held_releases.push_back({key, scancode, mods});
-    events.input = true;
+void deliver(GLFWwindow* window, const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::character) {
+    ImGui_ImplGlfw_CharCallback(window, event.character);
     return;
   }
-  if (action == GLFW_PRESS) pressed.push_back(key);
-  ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+  const int action = event.action == KeyAction::press     ? GLFW_PRESS
+                     : event.action == KeyAction::release ? GLFW_RELEASE
+                                                          : GLFW_REPEAT;
+  ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, action, event.mods);
+}
+
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  const KeyAction what = action == GLFW_PRESS     ? KeyAction::press
+                         : action == GLFW_RELEASE ? KeyAction::release
+                                                  : KeyAction::repeat;
+  const InputEvent event = InputEvent::key_event(key, scancode, what, mods);
+  WindowEvents& events = events_of(window);
+  if (events.keys.arrive(event)) {
+    deliver(window, event);
+  } else {
+    events.input = true;
+  }
 }
 
 void on_character(GLFWwindow* window, unsigned int c) {
+  const InputEvent event = InputEvent::character_event(c);
   WindowEvents& events = events_of(window);
-  if (!events.held_releases.empty()) {
-    events.held_characters.push_back(c);
+  if (events.keys.arrive(event)) {
+    deliver(window, event);
+  } else {
     events.input = true;
-    return;
   }
-  ImGui_ImplGlfw_CharCallback(window, c);
 }
 
 }  // namespace
@@ -55,16 +65,10 @@ void install_key_callback(GLFWwindow* window) {
   glfwSetCharCallback(window, &on_character);
 }
 
-bool release_held_keys(GLFWwindow* window, WindowEvents& events) {
-  events.pressed.clear();
-  if (events.held_releases.empty()) return false;
-  const std::vector<WindowEvents::Key> releases = std::move(events.held_releases);
-  events.held_releases.clear();
-  for (const WindowEvents::Key& k : releases) ImGui_ImplGlfw_KeyCallback(window, k.key, k.scancode, GLFW_RELEASE, k.mods);
-  const std::vector<unsigned int> characters = std::move(events.held_characters);
-  events.held_characters.clear();
-  for (unsigned int c : characters) ImGui_ImplGlfw_CharCallback(window, c);
-  return true;
+bool hand_over_waiting_keys(GLFWwindow* window, WindowEvents& events) {
+  const std::vector<InputEvent> ready = events.keys.next_frame();
+  for (const InputEvent& event : ready) deliver(window, event);
+  return !ready.empty() || events.keys.waiting();
 }
 
 void install_window_callbacks(GLFWwindow* window, WindowEvents& events, bool accept_drops) {

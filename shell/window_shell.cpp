@@ -244,8 +244,8 @@ GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& optio
     ShellFrame frame(std::exchange(events.dropped, {}), pixels_per_point, callbacks);
     app->update(frame);
     ImGui::Render();
-    // This frame saw the keys pressed since the last one: their held-back releases go now.
-    if (release_held_keys(window, events)) pacing.input_arrived();
+    // This frame has read its keys: what waited for the next one goes now.
+    if (hand_over_waiting_keys(window, events)) pacing.input_arrived();
     if (!app->keep_gui_memory() && io.WantSaveIniSettings) {
       ImGui::ClearIniSettings();  // forget window positions and sizes instead of keeping them
       io.WantSaveIniSettings = false;

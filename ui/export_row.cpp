@@ -87,12 +87,9 @@ void export_row(EditorState& state, bool idle) {
   // Every frame, so that a format offered at smaller sizes never keeps a larger one.
   settings.face_size = std::min(settings.face_size, largest_face_size(settings.format));
   if (settings.format == ExportFormat::png_rgb) {
-    constexpr const char* dither_help =
-        "A half step of noise before rounding to 8 bits, which hides banding in soft gradients.";
-    gui::checkbox("Dither", settings.dither);
-    gui::hover_text(dither_help);
-    gui::label("Dither");
-    gui::hover_text(dither_help);
+    // The box's text is part of it: a click on the word toggles it too.
+    gui::checkbox("Dither", "Dither", settings.dither);
+    gui::hover_text("A half step of noise before rounding to 8 bits, which hides banding in soft gradients.");
   }
   if (gui::button("Export strip")) start_export(state);
 }

@@ -66,7 +66,8 @@ void source_panel(EditorState& state) {
   gui::text("The preset as its .cmxp. Edit it here or in the panels: each follows the other.",
             {.font = gui::Font::small, .tone = gui::Tone::weak, .wrap = true});
   if (state.source_error) gui::error_label(*state.source_error);
-  gui::ScrollArea scroll("source scroll", gui::ScrollSize::fill);
+  // Sideways too: a line wider than the panel shows whole by scrolling, not cut at the edge.
+  gui::ScrollArea scroll("source scroll", gui::ScrollSize::fill, gui::ScrollAxes::both);
   source_editor(state);
 }
 

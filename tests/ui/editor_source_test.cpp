@@ -5,11 +5,13 @@
 #include "core/preset/cmxp.h"
 #include "tests/support/headless_gui.h"
 #include "tests/support/recording_host.h"
+#include "shell/widgets.h"
 #include "ui/editor_state.h"
 
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <functional>
@@ -104,7 +106,9 @@ TEST_F(SourceViewTest, HeadingNoteFaultAndEditorStackUpInsideThePanel) {
       ASSERT_NE(stack[i], nullptr) << i;
       EXPECT_GE(stack[i]->min.x, panel.min.x) << i;
       EXPECT_LE(stack[i]->max.x, panel.max.x) << i;
-      if (i > 0) EXPECT_GE(stack[i]->min.y, stack[i - 1]->max.y) << i;
+      if (i > 0) {
+        EXPECT_GE(stack[i]->min.y, stack[i - 1]->max.y) << i;
+      }
     }
     const LoggedItem& editor = *stack[3];
     EXPECT_EQ(editor.kind, ItemKind::text_edit);
@@ -113,6 +117,29 @@ TEST_F(SourceViewTest, HeadingNoteFaultAndEditorStackUpInsideThePanel) {
     EXPECT_GT(editor.width(), panel.width() - 40);
     state.source_error.reset();
   }
+}
+
+// Archipelago's first comment lines are wider than the panel: the editor takes their width and
+// the panel's scroll area scrolls sideways to their ends, instead of cutting them at its edge.
+TEST_F(SourceViewTest, LinesWiderThanThePanelShowWholeBySidewaysScrolling) {
+  frames(2);
+  float widest = 0;
+  ImFont* mono = gui::font(gui::Font::monospace);
+  for (std::size_t begin = 0; begin < state.source.size();) {
+    const std::size_t end = std::min(state.source.find('\n', begin), state.source.size());
+    const std::string line = state.source.substr(begin, end - begin);
+    widest = std::max(widest, mono->CalcTextSizeA(mono->FontSize, FLT_MAX, 0, line.c_str()).x);
+    begin = end + 1;
+  }
+  const LoggedItem& panel = gui.item("source panel");
+  ASSERT_GT(widest, panel.width());
+  EXPECT_GE(gui.item(EDITOR).width(), widest + 8);  // its inner margins too
+  const ImGuiWindow* area = nullptr;  // the scroll area's window, before the editor's own
+  for (const ImGuiWindow* window : gui.context()->Windows)
+    if (!area && std::string_view(window->Name).find("/source scroll_") != std::string_view::npos) area = window;
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->ScrollbarX) << "a scroll bar along its bottom";
+  EXPECT_GE(area->ScrollMax.x + area->InnerClipRect.GetWidth(), widest + 8);
 }
 
 TEST_F(SourceViewTest, AFaultyTextKeepsThePresetAndShowsTheFaultFromTheNextFrame) {

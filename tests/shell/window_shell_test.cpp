@@ -411,6 +411,112 @@ TEST(WindowShell, AQuickChordReachesAFrame) {
   EXPECT_EQ(seen.presses, 1);
 }
 
+// When a key's release passes through GLFW: a spy in front of the shell's key callback notes
+// the number of the frame that comes next. One spied app at a time.
+struct ReleaseSpy {
+  static inline int key = 0;
+  static inline const int* frames = nullptr;  // frames begun so far
+  static inline int next_frame = 0;           // after the release arrived
+  static inline GLFWkeyfun shell_callback = nullptr;
+  static void on_key(GLFWwindow* window, int k, int scancode, int action, int mods) {
+    if (k == key && action == GLFW_RELEASE && next_frame == 0) next_frame = *frames + 1;
+    shell_callback(window, k, scancode, action, mods);
+  }
+};
+
+struct KeyTimingSeen {
+  int down_frame = 0;     // the first frame that saw the key down
+  int release_frame = 0;  // the first frame begun after the release arrived
+  int up_frame = 0;       // the first frame after down_frame that saw it up
+};
+
+// Has xdotool press F5, and let go of it a few frames after a frame saw it down.
+class KeyTimingApp : public ShellApp {
+ public:
+  KeyTimingApp(GLFWwindow* window, KeyTimingSeen& seen) : window_(window), seen_(seen) {}
+  ~KeyTimingApp() override {
+    if (xdotool_.joinable()) xdotool_.join();
+  }
+  void update(Frame& frame) override {
+    ++frames_;
+    frame.request_repaint();
+    const std::string id = std::to_string(test::x11_window_id(window_));
+    if (frames_ == 1) {
+      ReleaseSpy::key = GLFW_KEY_F5;
+      ReleaseSpy::frames = &frames_;
+      ReleaseSpy::next_frame = 0;
+      ReleaseSpy::shell_callback = glfwSetKeyCallback(window_, &ReleaseSpy::on_key);
+      xdotool_ = std::thread([id] { test::command_output("xdotool windowfocus --sync " + id + " keydown F5"); });
+    }
+    const bool down = ImGui::IsKeyDown(GLFW_KEY_F5);
+    if (down && seen_.down_frame == 0) seen_.down_frame = frames_;
+    if (seen_.down_frame != 0 && frames_ == seen_.down_frame + 3) {
+      xdotool_.join();
+      xdotool_ = std::thread([] { test::command_output("xdotool keyup F5"); });
+    }
+    if (seen_.down_frame != 0 && !down && seen_.up_frame == 0) seen_.up_frame = frames_;
+    if (seen_.up_frame != 0 || frames_ > 2000) {
+      seen_.release_frame = ReleaseSpy::next_frame;
+      glfwSetKeyCallback(window_, ReleaseSpy::shell_callback);
+      test::close_window(window_);
+    }
+  }
+
+ private:
+  GLFWwindow* window_;
+  KeyTimingSeen& seen_;
+  int frames_ = 0;
+  std::thread xdotool_;
+};
+
+// A key pressed in one frame and released in a later one is seen released by the first frame
+// after its release arrived, not a frame later.
+TEST(WindowShell, AKeyReleasedAFewFramesAfterItsPressIsSeenUpInTheNextFrame) {
+  KeyTimingSeen seen;
+  auto ran = run_app<KeyTimingApp>(small_window("Caelumix key timing test"), seen);
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  ASSERT_GT(seen.down_frame, 0) << "no frame saw F5 down";
+  ASSERT_GT(seen.release_frame, seen.down_frame + 3);
+  EXPECT_EQ(seen.up_frame, seen.release_frame);
+}
+
+struct TapsSeen {
+  int backspace = 0;  // frames that saw a press of BackSpace
+  int enter = 0;
+};
+
+// Has xdotool tap BackSpace twice and Return five times, 12 ms apart, all while one frame is
+// being made, so that every tap arrives before the next frame; then counts the frames that see
+// each key pressed.
+class TapsApp : public ShellApp {
+ public:
+  TapsApp(GLFWwindow* window, TapsSeen& seen) : window_(window), seen_(seen) {}
+  void update(Frame& frame) override {
+    frame.request_repaint();
+    seen_.backspace += ImGui::IsKeyPressed(GLFW_KEY_BACKSPACE, false);
+    seen_.enter += ImGui::IsKeyPressed(GLFW_KEY_ENTER, false);
+    if (++frames_ == 3) {
+      const std::string id = std::to_string(test::x11_window_id(window_));
+      test::command_output("xdotool windowfocus --sync " + id + " key --delay 12 BackSpace BackSpace "
+                           "Return Return Return Return Return");
+    }
+    if (frames_ == 60) test::close_window(window_);
+  }
+
+ private:
+  GLFWwindow* window_;
+  TapsSeen& seen_;
+  int frames_ = 0;
+};
+
+TEST(WindowShell, EveryPressOfAKeyWithinOneFrameReachesAFrameOfItsOwn) {
+  TapsSeen seen;
+  auto ran = run_app<TapsApp>(small_window("Caelumix taps test"), seen);
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  EXPECT_EQ(seen.backspace, 2);
+  EXPECT_EQ(seen.enter, 5);
+}
+
 // ---- Repaint requests and the idle loop ----
 
 struct IdleSeen {

@@ -166,6 +166,7 @@ TEST(DragValue, OutOfRangeValueStaysUntilTheUserDragsIt) {
     gui.frames(30, ui);
     gui.move_to(gui.item("v").centre(), ui);
     gui.click("v", ui);
+    gui.click_at({1000, 800}, ui);  // ends the typing that the click began, nothing typed
     gui.frames(30, ui);  // so that the drag's press is no double-click
     EXPECT_EQ(value, c.start);
     EXPECT_FALSE(reported);
@@ -297,6 +298,34 @@ TEST(DragValue, TypedValuesAreClampedAndEscapeRestoresTheValue) {
   }
 }
 
+// One press and release without a drag opens the text entry (the Box's seed: click, type 5);
+// a press that moves past the drag threshold drags and types nothing.
+TEST(DragValue, AClickTypesAValueAndADragOnlyDrags) {
+  struct Case {
+    const char* what;
+    ImVec2 travel;  // between the press and the release
+    std::uint32_t expected;
+  };
+  const gui::DragOptions seed{.min = 0, .max = 4294967295.0, .speed = 1};
+  const std::vector<Case> cases = {
+      {"a click", {0, 0}, 5},
+      {"a click that wobbles a point", {1, 0}, 5},
+      {"a drag", {20, 0}, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    std::uint32_t value = 7;
+    const Ui ui = in_window([&] { gui::drag_value("seed", value, seed); });
+    gui.frame(ui);
+    gui.drag("seed", c.travel, ui, 2);
+    gui.type("5", ui);
+    gui.key(GLFW_KEY_ENTER, ui);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_FALSE(ImGui::IsAnyItemActive());
+  }
+}
+
 TEST(DragValue, CtrlClickTypesWholeNumbersRounded) {
   HeadlessGui gui;
   std::uint32_t value = 5;
@@ -354,6 +383,64 @@ TEST(Choices, SelectableBoundToAValueAndComboList) {
   EXPECT_EQ(march, 8u);
   EXPECT_FALSE(gui.has("×1")) << "the list closes on a click in it";
   EXPECT_EQ(gui.item("export march").text, "×8");
+}
+
+// An open list shows all its entries when the screen has room for them (the Pixels list has
+// nine), and stays on the screen when it has not.
+TEST(Choices, ComboListShowsEveryEntryWhereTheScreenHasRoom) {
+  struct Case {
+    ImVec2 display;
+    bool room;
+  };
+  for (const Case& c : std::vector<Case>{{{1440, 880}, true}, {{900, 560}, true}, {{400, 160}, false}}) {
+    SCOPED_TRACE(c.display.y);
+    HeadlessGui gui(c.display);
+    std::uint32_t pixels = 256;
+    const std::vector<std::uint32_t> values = {0, 64, 96, 128, 192, 256, 384, 512, 1024};
+    const Ui ui = in_window([&] {
+      if (gui::Combo combo("pixels", std::to_string(pixels)); combo)
+        for (std::uint32_t v : values) gui::selectable_value(pixels, v, std::to_string(v) + " a face");
+    });
+    gui.frame(ui);
+    gui.click("pixels", ui);
+    gui.frames(2, ui);
+    int shown = 0;
+    for (std::uint32_t v : values) {
+      const LoggedItem* entry = gui.log().find(std::to_string(v) + " a face");
+      if (!entry) continue;
+      ++shown;
+      EXPECT_LE(entry->min.y, c.display.y) << v;
+    }
+    if (c.room) EXPECT_EQ(shown, 9);
+    else EXPECT_GT(shown, 0);
+  }
+}
+
+// ---- Checkboxes ------------------------------------------------------------------------------
+
+// A checkbox's text takes the click as its box does, as everywhere on the desktop; the space
+// past the text does not.
+TEST(Checkbox, ItsTextTogglesItAsTheBoxDoes) {
+  struct Case {
+    const char* what;
+    float from_right;  // points left of the item's right end; negative: right of it
+    bool toggles;
+  };
+  const std::vector<Case> cases = {{"the end of the text", 3, true}, {"past the text", -6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    bool dither = true;
+    const Ui ui = in_window([&] { gui::checkbox("dither", "Dither", dither); });
+    gui.frame(ui);
+    const LoggedItem item = gui.item("dither");
+    EXPECT_EQ(item.text, "Dither");
+    EXPECT_GE(item.width(), item.height() + ImGui::CalcTextSize("Dither").x) << "box and text, one item";
+    gui.click_at({item.max.x - c.from_right, item.centre().y}, ui);
+    EXPECT_EQ(dither, !c.toggles);
+    gui.click_at({item.min.x + item.height() / 2, item.centre().y}, ui);  // the box
+    EXPECT_EQ(dither, c.toggles);
+  }
 }
 
 // ---- Colours ---------------------------------------------------------------------------------
@@ -470,6 +557,47 @@ TEST(TextEditing, FieldHasNoLimitAndTheCodeEditorGrowsAndTakesTab) {
   EXPECT_FLOAT_EQ(gui.item("source").height(), 41 * line + 4);
 }
 
+// A line wider than the panel widens the code editor, so ImGui never hides the rest of it
+// inside its frame; the area around scrolls sideways, and follows the caret along the line.
+TEST(TextEditing, ALongLineScrollsTheAreaSidewaysToTheCaret) {
+  HeadlessGui gui;
+  const std::string long_line = "# " + std::string(120, 'w') + " end";
+  std::string source = "short\n" + long_line + "\nlast";
+  const Ui ui = [&] {
+    gui::Panels panels;
+    panels.right("right", {.default_width = 260, .min_width = 180}, [&] {
+      gui::ScrollArea area("text", gui::ScrollSize::fill, gui::ScrollAxes::both);
+      gui::code_editor("source", source, 5);
+    });
+    panels.central("centre", {});
+  };
+  gui.frames(2, ui);
+  const ImGuiWindow* area = nullptr;  // the area's window; the editor's own comes after it
+  for (const ImGuiWindow* window : gui.context()->Windows)
+    if (!area && std::string(window->Name).starts_with("right/text_")) area = window;
+  ASSERT_NE(area, nullptr);
+  ImFont* mono = gui::font(gui::Font::monospace);
+  const float line_width = mono->CalcTextSizeA(mono->FontSize, FLT_MAX, 0, long_line.c_str()).x;
+  EXPECT_GE(gui.item("source").width(), line_width + 8);
+  EXPECT_TRUE(area->ScrollbarX) << "a scroll bar along its bottom";
+  EXPECT_GE(area->ScrollMax.x, line_width + 8 - area->Size.x) << "the whole line can be scrolled to";
+
+  const auto caret_shown = [&](float column) {
+    const float x = gui.item("source").min.x + 4 + column;
+    return x >= area->InnerClipRect.Min.x && x <= area->InnerClipRect.Max.x;
+  };
+  gui.click_at({gui.item("source").min.x + 12, gui.item("source").min.y + 6}, ui);
+  gui.key(GLFW_KEY_DOWN, ui);
+  gui.key(GLFW_KEY_END, ui);
+  gui.frame(ui);
+  EXPECT_GT(area->Scroll.x, 0);
+  EXPECT_TRUE(caret_shown(line_width)) << "scrolled by " << area->Scroll.x;
+  gui.key(GLFW_KEY_HOME, ui);
+  gui.frame(ui);
+  EXPECT_EQ(area->Scroll.x, 0);
+  EXPECT_TRUE(caret_shown(0));
+}
+
 TEST(Shortcuts, ConsumedCommandKeyNeverReachesTheEditor) {
   for (const bool consume : {false, true}) {
     HeadlessGui gui;
@@ -578,6 +706,58 @@ TEST(Layout, WrapRowGoesOnToFurtherLinesWhenNarrow) {
   }
 }
 
+TEST(Layout, WrapRowTakesALabelOnToTheNextLineWithTheWidgetItNames) {
+  // At some of these widths the label fits at a line's end and its combo does not.
+  int wrapped = 0, separators = 0;
+  for (float width = 200; width <= 420; width += 3) {
+    SCOPED_TRACE(width);
+    HeadlessGui gui;
+    std::uint32_t value = 2;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.left("header", {.default_width = width, .min_width = width}, [&] {
+        gui::WrapRow wrap;
+        gui::selectable("Look around", true);
+        gui::selectable("Strip", false);
+        gui::button("Reset");
+        gui::separator();
+        gui::label("Ground");
+        { gui::Combo combo("march", "×2"); }
+        gui::separator();
+        gui::label("Samples");
+        gui::drag_value("samples", value, {.min = 1, .max = 4});
+      });
+    };
+    gui.frames(2, ui);
+    const LoggedItem panel = gui.item("header");
+    // Every separator line stands between two items of its line.
+    const ImU32 line_colour = ImGui::GetColorU32(ImGuiCol_Separator);
+    for (const ImDrawVert& v : ImGui::FindWindowByName("header")->DrawList->VtxBuffer) {
+      if (v.col != line_colour || v.pos.x >= panel.max.x - 2) continue;  // not the panel's edge
+      bool left = false, right = false;
+      for (const LoggedItem& item : gui.log().items()) {
+        if (item.kind == ItemKind::panel || v.pos.y < item.min.y || v.pos.y > item.max.y) continue;
+        left = left || item.max.x < v.pos.x;
+        right = right || item.min.x > v.pos.x;
+      }
+      EXPECT_TRUE(left && right) << "a separator at " << v.pos.x << ", " << v.pos.y;
+      ++separators;
+    }
+    for (const auto& [label, widget] : {std::pair{"Ground", "march"}, {"Samples", "samples"}}) {
+      const LoggedItem text = gui.item(label);
+      const LoggedItem named = gui.item(widget);
+      EXPECT_NEAR(text.centre().y, named.centre().y, 1) << label << " on the line of its widget";
+      EXPECT_LT(text.max.x, named.min.x) << label;
+      EXPECT_LE(named.max.x, panel.max.x - 8) << widget;
+      EXPECT_EQ(text.kind, ItemKind::text);
+      EXPECT_EQ(text.scope, "header");
+      if (text.min.x == panel.min.x + 8) ++wrapped;
+    }
+  }
+  EXPECT_GT(wrapped, 0) << "some widths wrap before a label";
+  EXPECT_GT(separators, 0) << "some widths have a separator inside a line";
+}
+
 TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
   HeadlessGui gui;
   const Ui ui = [&] {
@@ -610,6 +790,63 @@ TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
   EXPECT_FLOAT_EQ(b.max.x, add.min.x - ImGui::GetStyle().ItemSpacing.x);
   EXPECT_NEAR(add.centre().y, heading.centre().y, 1.0f);
   EXPECT_NEAR(b.centre().y, heading.centre().y, 1.0f);
+}
+
+TEST(Layout, ALabelInALineIsCutWithAnEllipsisWhereTheLineEnds) {
+  // A panel 240 wide: 224 points between its margins.
+  struct Case {
+    std::string what;
+    std::string label;
+    bool buttons;  // the line's right end holds two buttons, drawn first
+    bool wraps;    // in a WrapRow after a short first entry
+    bool cut;
+  };
+  const std::vector<Case> cases{
+      {"fits", "2. Light, Ring", true, false, false},
+      {"beside the buttons", "2. Light, Rectangle with a long name", true, false, true},
+      {"a comma and a blank before the cut go", "Twelve, thirteen, fourteen, fifteen, sixteen", false, false, true},
+      {"whole characters", "×××××××××××××××××××××××××××××××××××××××××××××××××××××××××", false, false, true},
+      {"a line of its own rather than cut", "Somewhat longer than what is left", false, true, false},
+      {"longer than a whole line", "Far longer than the whole width of the line it goes on to", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.left("left", {.default_width = 240, .min_width = 240}, [&] {
+        if (c.wraps) {
+          gui::WrapRow wrap;
+          gui::selectable("First entry here", false);
+          gui::selectable(c.label, false);
+          return;
+        }
+        gui::Row row;
+        if (c.buttons) {
+          gui::RightToLeft at_right_end;
+          gui::small_button("X");
+          gui::small_button("Y");
+        }
+        gui::selectable(c.label, false);
+      });
+    };
+    gui.frames(2, ui);
+    const LoggedItem panel = gui.item("left");
+    const LoggedItem label = gui.item(c.label);
+    const float right_end = c.buttons ? gui.item("Y").min.x : panel.max.x - 8;
+    EXPECT_LE(label.max.x, right_end);
+    if (!c.cut) {
+      EXPECT_EQ(label.text, c.label);
+      continue;
+    }
+    ASSERT_TRUE(label.text.ends_with("…")) << label.text;
+    const std::string start = label.text.substr(0, label.text.size() - std::string("…").size());
+    EXPECT_TRUE(c.label.starts_with(start)) << label.text;
+    EXPECT_FALSE(start.ends_with(" ") || start.ends_with(",")) << label.text;
+    EXPECT_NE(static_cast<unsigned char>(c.label[start.size()]) & 0xC0, 0x80) << "cut inside a character";
+    // Not cut shorter than it must be: less than a word's room is left at the end.
+    EXPECT_LT(right_end - label.max.x, ImGui::GetFontSize() * 2) << label.text;
+  }
 }
 
 TEST(Layout, GridColumnsAndRowsKeepTheirSpacing) {
@@ -749,6 +986,57 @@ TEST(Menus, MenuButtonOpensBelowItAndNotWhileDisabled) {
   gui.frames(2, ui);
   EXPECT_FALSE(gui.has("Sun"));
   EXPECT_FALSE(gui.item("Add").enabled);
+}
+
+// Escape closes the innermost open menu or list, choosing nothing.
+TEST(Menus, EscapeClosesTheInnermostOpenMenuOrList) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> opens;   // clicked, then each further one pointed at, in turn
+    std::string entry;                // shown while it is open
+    std::string stays;                // shown after the Escape too, when not empty
+  };
+  const std::vector<Case> cases = {
+      {"a menu of the bar", {"File"}, "Open .cmxp…", ""},
+      {"a submenu, inside its menu", {"File", "New from preset", "Archipelago"}, "Archipelago", "Open .cmxp…"},
+      {"a menu button's menu", {"Add"}, "Sun", ""},
+      {"a combo's list", {"march"}, "×8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    std::uint32_t march = 4;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.top("bar", [&] {
+        gui::MenuBar bar;
+        if (gui::Menu file("File"); file) {
+          if (gui::Menu sub("New from preset"); sub) gui::menu_item("Archipelago");
+          gui::menu_item("Open .cmxp…");
+        }
+      });
+      panels.central("centre", [&] {
+        if (gui::MenuButton add("Add"); add) gui::menu_item("Sun");
+        if (gui::Combo combo("march", "×" + std::to_string(march)); combo)
+          for (std::uint32_t v : {1u, 2u, 4u, 8u}) gui::selectable_value(march, v, "×" + std::to_string(v));
+      });
+    };
+    gui.frame(ui);
+    gui.click(c.opens[0], ui);
+    gui.frames(2, ui);
+    for (std::size_t i = 1; i < c.opens.size(); ++i) {
+      gui.move_to(gui.item(c.opens[i]).centre(), ui);
+      gui.frames(3, ui);
+    }
+    ASSERT_TRUE(gui.has(c.entry));
+    gui.key(GLFW_KEY_ESCAPE, ui);
+    gui.frame(ui);
+    EXPECT_FALSE(gui.has(c.entry));
+    if (!c.stays.empty()) {
+      EXPECT_TRUE(gui.has(c.stays));
+    }
+    EXPECT_EQ(march, 4u);
+  }
 }
 
 // ---- Panels ----------------------------------------------------------------------------------
