@@ -70,7 +70,7 @@ std::string kind_list(KindSet kinds) {
 
 // Draws one face and waits for it; false when it failed.
 bool draw(const GpuContext& gpu, const std::function<FaceReadback()>& start) {
-  const FaceReadback readback = start();
+  FaceReadback readback = start();
   FacePoll poll;
   gpu.poll_until([&] {
     poll = poll_face(readback, gpu);

@@ -95,7 +95,7 @@ double time_face(const GpuContext& gpu, const std::function<FaceReadback()>& sta
   double best = 1e30;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point t0 = Clock::now();
-    const FaceReadback readback = start();
+    FaceReadback readback = start();
     FacePoll poll;
     gpu.poll_until([&] {
       poll = poll_face(readback, gpu);

@@ -196,11 +196,11 @@ void submit(const Queue& queue, const CommandBuffer& commands) {
 
 void copy_texture_to_buffer(const CommandEncoder& encoder, const Texture& texture,
                             const Buffer& buffer, uint32_t width, uint32_t height,
-                            uint32_t bytes_per_row) {
+                            uint32_t bytes_per_row, uint32_t first_row) {
   WGPUTexelCopyTextureInfo source{};
   source.texture = texture.get();
   source.mipLevel = 0;
-  source.origin = {0, 0, 0};
+  source.origin = {0, first_row, 0};
   source.aspect = WGPUTextureAspect_All;
   WGPUTexelCopyBufferInfo destination{};
   destination.buffer = buffer.get();

@@ -174,11 +174,11 @@ constexpr uint32_t aligned_bytes_per_row(uint32_t width, uint32_t bytes_per_pixe
   return (width * bytes_per_pixel + 255u) / 256u * 256u;
 }
 
-// Records a copy of a whole 2D texture (mip 0) into `buffer` at offset 0, rows padded to
-// `bytes_per_row`.
+// Records a copy of `height` rows of a 2D texture (mip 0) from row `first_row` on (the whole
+// texture by default) into `buffer` at offset 0, rows padded to `bytes_per_row`.
 void copy_texture_to_buffer(const CommandEncoder& encoder, const Texture& texture,
                             const Buffer& buffer, uint32_t width, uint32_t height,
-                            uint32_t bytes_per_row);
+                            uint32_t bytes_per_row, uint32_t first_row = 0);
 
 // ---- Asynchronous mapping for reading ----
 

@@ -1,6 +1,6 @@
 // An export face: rendered in bands of rows (one submission each, so no submission runs
-// long whatever the size), copied into a mappable buffer and handed back through an
-// asynchronous map that poll_face looks at without waiting.
+// long whatever the size), copied into mappable buffers a piece of rows each and handed back
+// through asynchronous maps that poll_face looks at without waiting.
 #include "core/sky/renderer.h"
 #include "core/sky/pack.h"
 #include "core/export/half.h"
@@ -32,10 +32,9 @@ FacePoll failed(std::string message) {
 
 FacePoll waiting() { return {}; }
 
-FacePixels read_rows(const uint8_t* bytes, uint32_t side, uint32_t row_bytes) {
-  FacePixels pixels;
-  pixels.reserve(static_cast<size_t>(side) * side);
-  for (uint32_t y = 0; y < side; ++y) {
+// Appends a piece's rows to the face's pixels.
+void read_rows(const uint8_t* bytes, uint32_t side, uint32_t rows, uint32_t row_bytes, FacePixels& pixels) {
+  for (uint32_t y = 0; y < rows; ++y) {
     const uint8_t* row = bytes + static_cast<size_t>(y) * row_bytes;
     for (uint32_t x = 0; x < side; ++x) {
       uint16_t h[4];
@@ -43,7 +42,6 @@ FacePixels read_rows(const uint8_t* bytes, uint32_t side, uint32_t row_bytes) {
       pixels.push_back({f32_from_half(h[0]), f32_from_half(h[1]), f32_from_half(h[2])});
     }
   }
-  return pixels;
 }
 
 uint32_t rows_for_work(uint64_t limit, uint32_t side, uint32_t samples, uint32_t march) {
@@ -124,18 +122,38 @@ void record_texture_release(const Renderer& renderer, const FaceDrawing& drawing
   wgpuComputePassEncoderEnd(pass.get());
 }
 
-// Makes the face's buffers and texture and the readback buffer; nothing is submitted.
+// Records the copy of the finished face into its readback pieces, made here.
+std::vector<FacePiece> record_pieces(const Renderer& renderer, const FaceDrawing& drawing, uint32_t side,
+                                     uint32_t row_bytes, const wgpu::CommandEncoder& encoder) {
+  const uint32_t rows = face_piece_rows(side);
+  std::vector<FacePiece> pieces;
+  for (uint32_t first = 0; first < side; first += rows) {
+    FacePiece piece;
+    piece.rows = std::min(rows, side - first);
+    piece.buffer = wgpu::create_buffer(renderer.device, "face readback", uint64_t{row_bytes} * piece.rows,
+                                       WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
+    wgpu::copy_texture_to_buffer(encoder, drawing.texture, piece.buffer, side, piece.rows, row_bytes, first);
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// Makes the face's buffers and texture; nothing is submitted.
 FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                           uint32_t samples, uint32_t march, uint32_t rows, uint32_t columns,
                           std::optional<KindSet> kinds) {
   FaceReadback readback;
   readback.side = side;
-  if (side == 0 || side > MAX_SIDE) {
+  const wgpu::Device& device = renderer.device;
+  // A face wider than the device's largest texture is refused here, before its readback pieces
+  // are made for a texture the GPU would refuse.
+  WGPULimits limits{};
+  const bool limited = wgpuDeviceGetLimits(device.get(), &limits) == WGPUStatus_Success;
+  if (side == 0 || side > MAX_SIDE || (limited && side > limits.maxTextureDimension2D)) {
     readback.refused = "a face of " + std::to_string(side) + " pixels a side cannot be rendered";
     return readback;
   }
   readback.row_bytes = face_row_bytes(side);
-  const wgpu::Device& device = renderer.device;
   // Everything the face asks of the GPU, so that any error fails this face instead of
   // leaving a face of zeros that would be saved as a success.
   ErrorScope scope(device);
@@ -158,8 +176,6 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
   drawing->view = wgpu::create_view(drawing->texture, "");
   drawing->pipeline = kinds ? sky_pipeline(renderer, *kinds) : sky_pipeline(renderer, preset);
   drawing->layout = wgpu::bind_group_layout(drawing->pipeline, 0);
-  readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
-                                        WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
   // A new terrain's map goes first, in a submission of its own ahead of the bands.
   HeightmapUse terrain = make_heightmap(renderer, preset);
   readback.heightmap = terrain.check;
@@ -170,6 +186,13 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
 }
 
 }  // namespace
+
+uint32_t face_piece_rows(uint32_t side) { return static_cast<uint32_t>((uint64_t{side} + 3) / 4); }
+
+bool face_map_pending(const FaceReadback& readback) {
+  return std::any_of(readback.pieces.begin(), readback.pieces.end(),
+                     [](const FacePiece& piece) { return piece.map.state() == wgpu::PendingMap::State::pending; });
+}
 
 uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march) {
   return rows_for_work(BAND_WORK, side, samples, march);
@@ -226,13 +249,16 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
       drawing.next_column = 0;
       drawing.next_row += drawing.rows;
     }
-    if (drawing.next_row >= side) {
-      wgpu::copy_texture_to_buffer(encoder, drawing.texture, readback.buffer, side, side, readback.row_bytes);
+    const bool last = drawing.next_row >= side;
+    if (last) {
+      readback.pieces = record_pieces(renderer, drawing, side, readback.row_bytes, encoder);
       record_texture_release(renderer, drawing, side, encoder);
     }
     wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
-    if (drawing.next_row >= side) {
-      readback.map = wgpu::map_read(readback.buffer, 0, uint64_t{readback.row_bytes} * side);
+    if (last) {
+      for (FacePiece& piece : readback.pieces) {
+        piece.map = wgpu::map_read(piece.buffer, 0, uint64_t{readback.row_bytes} * piece.rows);
+      }
     }
     readback.band_errors.push_back(scope.end());
     last_band = Clock::now() - band_start;
@@ -242,17 +268,18 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
   return true;
 }
 
-FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
+FacePoll poll_face(FaceReadback& readback, const GpuContext& gpu) {
   if (!readback.refused.empty()) return failed(readback.refused);
   gpu.poll();
   if (readback.drawing) return waiting();  // bands still to submit
+  // A face handed back once has let its pieces go; its bytes are gone.
+  if (readback.pieces.empty()) return failed("the face was already handed back");
   // A failed map says so whatever else went wrong (a lost device or a refused recording also
   // fail the map).
-  switch (readback.map.state()) {
-    case wgpu::PendingMap::State::pending: return waiting();
-    case wgpu::PendingMap::State::failed: return failed("the GPU could not hand the face back");
-    case wgpu::PendingMap::State::mapped: break;
+  for (const FacePiece& piece : readback.pieces) {
+    if (piece.map.state() == wgpu::PendingMap::State::failed) return failed("the GPU could not hand the face back");
   }
+  if (face_map_pending(readback)) return waiting();
   // A lost device takes its mapped memory with it.
   if (gpu.events && gpu.events->lost) return failed("the GPU device was lost: " + gpu.events->lost_message);
   // A mapped face is only good once the GPU has also said that recording it, and making the
@@ -268,14 +295,16 @@ FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   if (const auto error = readback.heightmap.error()) {
     return failed("the GPU could not make the terrain's heightmap: " + *error);
   }
-  // A face handed back once is unmapped; its bytes are gone.
-  if (wgpuBufferGetMapState(readback.buffer.get()) != WGPUBufferMapState_Mapped) {
-    return failed("the face was already handed back");
-  }
   FacePoll poll;
   poll.status = FacePoll::Status::ready;
-  poll.pixels = read_rows(static_cast<const uint8_t*>(readback.map.data()), readback.side, readback.row_bytes);
-  wgpuBufferUnmap(readback.buffer.get());
+  poll.pixels.reserve(size_t{readback.side} * readback.side);
+  for (FacePiece& piece : readback.pieces) {
+    read_rows(static_cast<const uint8_t*>(piece.map.data()), readback.side, piece.rows, readback.row_bytes,
+              poll.pixels);
+    wgpuBufferUnmap(piece.buffer.get());
+    piece = FacePiece{};  // its memory goes now, not with the whole face
+  }
+  readback.pieces.clear();
   return poll;
 }
 

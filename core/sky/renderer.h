@@ -101,10 +101,18 @@ HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset);
 // A face being drawn: its GPU objects, and where its next band starts.
 struct FaceDrawing;
 
+// One piece of a face's readback: the `rows` rows that follow the pieces before it.
+struct FacePiece {
+  wgpu::Buffer buffer;   // "face readback": row_bytes x rows bytes of rgba16float rows
+  wgpu::PendingMap map;  // the asynchronous map, shared with its completion callback
+  uint32_t rows = 0;
+};
+
 // A face on its way back from the GPU.
 struct FaceReadback {
-  wgpu::Buffer buffer;       // "face readback": row_bytes x side bytes of rgba16float rows
-  wgpu::PendingMap map;      // the asynchronous map, shared with its completion callback
+  // Made and copied into with the last band, after which the face's texture goes; each piece
+  // is let go as soon as it is read.
+  std::vector<FacePiece> pieces;
   PendingErrorCheck errors;  // what the GPU said about the face's recording and submissions
   PendingErrorCheck heightmap;  // what it said about the terrain map the face reads
   uint32_t side = 0;
@@ -124,12 +132,22 @@ struct FacePoll {
 // Bytes from one readback row to the next for a face of `side` pixels.
 constexpr uint32_t face_row_bytes(uint32_t side) { return (side + 31u) / 32u * 256u; }
 
+// Rows a piece of a face's readback holds: a quarter of the face, rounded up (the last piece
+// may hold fewer). Read and let go one by one, the pieces and the face's pixels never add up to
+// much more than the pixels; at 4096 a piece is 32 MiB, a block that glibc (which holds
+// llvmpipe's buffers) hands back to the system when it is freed, where smaller blocks stay in
+// the heap for later use.
+uint32_t face_piece_rows(uint32_t side);
+
+// True while a map of the face's readback is still on its way.
+bool face_map_pending(const FaceReadback& readback);
+
 // Rows a band of an export face holds: rows x side x samples^2 x march stays at or below
 // 262144, as a multiple of 8 from 8 to side rounded up to 8.
 uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march);
 
 // Records and submits one face (0..5: +X, -X, +Y, -Y, +Z, -Z) in bands of rows, one
-// submission each, then asks for the readback's map. Never waits for the GPU.
+// submission each, then asks for the readback pieces' maps. Never waits for the GPU.
 // `samples` 0 is taken as 1; `march` 0 as 1 and above 64 as 64.
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                          uint32_t samples, uint32_t march);
@@ -151,12 +169,13 @@ FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t
                         uint32_t samples, uint32_t march);
 
 // Submits the face's next bands until about `budget` has passed in the submissions (at least
-// one band a call), and once the last band is in, the copy and the map. True when nothing is
+// one band a call), and once the last band is in, the copy and the maps. True when nothing is
 // left to submit. Never waits for the GPU beyond what its submissions take.
 bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono::nanoseconds budget);
 
 // Processes GPU events without waiting, then reports the face: ready (linear RGB), failed
-// (a one-line message) or still waiting. Never blocks.
-FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu);
+// (a one-line message) or still waiting. Never blocks. A ready face's pieces are let go, each
+// once read.
+FacePoll poll_face(FaceReadback& readback, const GpuContext& gpu);
 
 }  // namespace caelumix

@@ -214,9 +214,9 @@ void SkyWorker::face_turn(Desk& desk) {
   const bool submitted_all = continue_face(renderer, *desk.face, options_.turn);
   FacePoll poll = poll_face(*desk.face, desk.gpu.value());
   if (poll.status == FacePoll::Status::waiting) {
-    // Only the map is left: wait for it here rather than spin through the loop.
+    // Only the maps are left: wait for them here rather than spin through the loop.
     const FaceReadback& face = *desk.face;
-    if (submitted_all) desk.gpu->poll_until([&] { return face.map.state() != wgpu::PendingMap::State::pending; });
+    if (submitted_all) desk.gpu->poll_until([&] { return !face_map_pending(face); });
     return;
   }
   const bool ok = poll.status == FacePoll::Status::ready;

@@ -110,6 +110,15 @@ TEST(FaceBands, RowsFollowTheWorkPerSubmission) {
   EXPECT_EQ(face_row_bytes(100), 1024u);
 }
 
+TEST(FaceReadback, PiecesHoldAQuarterOfTheFace) {
+  struct Case {
+    uint32_t side, rows;
+  };
+  // Rounded up: 33 comes back as 9, 9, 9 and 6 rows, 1 as one piece of its one row.
+  const Case cases[] = {{4096, 1024}, {23168, 5792}, {100, 25}, {33, 9}, {8, 2}, {3, 1}, {1, 1}};
+  for (const Case& c : cases) EXPECT_EQ(face_piece_rows(c.side), c.rows) << c.side;
+}
+
 TEST(Face, OneColourFillsEveryPixelUnclipped) {
   CAELUMIX_REQUIRE_GPU();
   // Brighter than white, so clipping would show.
@@ -135,12 +144,16 @@ TEST(Face, PaddedRowsAndBandsKeepPixelsInPlace) {
   EXPECT_TRUE(one == many) << "banded rendering moved or lost pixels";
 
   // Up is +Y on a side face: the gradient darkens row by row, so a row read from the wrong
-  // place in the padded buffer would break the order.
-  const FacePixels plain = ready_pixels(render_face_and_wait(preset_of({busy_preset().layers[0].params}), 4, 100), 100);
+  // place in the padded buffer, or in the wrong piece of it, would break the order. 100 comes
+  // back in four pieces of 25 rows, 33 in three of 9 and a last of 6.
+  const Preset gradient = preset_of({busy_preset().layers[0].params});
+  const FacePixels plain = ready_pixels(render_face_and_wait(gradient, 4, 100), 100);
   for (uint32_t y = 1; y < 100; ++y) {
     EXPECT_LT(plain[y * 100 + 50][0], plain[(y - 1) * 100 + 50][0]) << "row " << y;
     EXPECT_EQ(plain[y * 100 + 20][0], plain[y * 100 + 79][0]) << "row " << y << " is not symmetric";
   }
+  const FacePixels odd = ready_pixels(render_face_and_wait(gradient, 4, 33), 33);
+  for (uint32_t y = 1; y < 33; ++y) EXPECT_LT(odd[y * 33 + 16][0], odd[(y - 1) * 33 + 16][0]) << "row " << y;
 }
 
 // Gradient, noise, band and two soft lights, turned: the whole road from preset to faces.
@@ -231,9 +244,11 @@ TEST(Face, SamplesAndMarchZeroAreTakenAsOne) {
 TEST(Face, PollingNeverWaitsForTheGpu) {
   CAELUMIX_REQUIRE_GPU();
   const GpuContext& gpu = shared_gpu();
-  const FaceReadback readback = render_face(shared_renderer(), busy_preset(), 1, 48, 1, 1);
-  // render_face asks for the map and returns; only a poll processes its completion.
-  EXPECT_EQ(readback.map.state(), wgpu::PendingMap::State::pending);
+  FaceReadback readback = render_face(shared_renderer(), busy_preset(), 1, 48, 1, 1);
+  // render_face asks for the maps of its four pieces and returns; only a poll processes their
+  // completion.
+  ASSERT_EQ(readback.pieces.size(), 4u);
+  for (const FacePiece& piece : readback.pieces) EXPECT_EQ(piece.map.state(), wgpu::PendingMap::State::pending);
   EXPECT_EQ(readback.row_bytes, 512u);
   int polls = 0;
   FacePoll poll;
@@ -243,8 +258,12 @@ TEST(Face, PollingNeverWaitsForTheGpu) {
   } while (poll.status == Status::waiting && polls < 100000);
   ASSERT_EQ(poll.status, Status::ready) << poll.message;
   EXPECT_EQ(poll.pixels.size(), 48u * 48u);
-  // Handed back once, the buffer is unmapped: a second poll fails instead of reading freed memory.
-  EXPECT_EQ(poll_face(readback, gpu).status, Status::failed);
+  // Handed back, the pieces are let go at once, not with the readback; a second poll fails
+  // instead of reading freed memory.
+  EXPECT_TRUE(readback.pieces.empty());
+  const FacePoll again = poll_face(readback, gpu);
+  EXPECT_EQ(again.status, Status::failed);
+  EXPECT_EQ(again.message, "the face was already handed back");
 }
 
 // ---- GPU errors become failures, never a face of zeros ----
@@ -264,17 +283,11 @@ TEST(FaceErrors, BrokenSkyPipelineFails) {
 TEST(FaceErrors, OversizedFaceFails) {
   CAELUMIX_REQUIRE_GPU();
   const auto empty = create_renderer(shared_gpu().device, shared_gpu().queue, EMPTY_SKY);
-  // Wider than the device's largest texture: the texture and its readback are refused.
+  // Wider than the device's largest texture: refused before anything is made for it.
   const uint32_t side = shared_gpu().limits.maxTextureDimension2D + 1;
   const FacePoll poll = render_face_and_wait(*empty, preset_of({}), 0, side, 1, 64);
   EXPECT_EQ(poll.status, Status::failed);
-  // A readback too big for the device fails its map, and a failed map says so; otherwise the
-  // map succeeds and the refused texture fails the face.
-  if (uint64_t{face_row_bytes(side)} * side > shared_gpu().limits.maxBufferSize) {
-    EXPECT_EQ(poll.message, "the GPU could not hand the face back");
-  } else {
-    EXPECT_EQ(poll.message.rfind("the GPU could not render the face: ", 0), 0u) << poll.message;
-  }
+  EXPECT_EQ(poll.message, "a face of " + std::to_string(side) + " pixels a side cannot be rendered");
 
   for (uint32_t bad : {0u, 23169u}) {
     const FacePoll refused = render_face_and_wait(*empty, preset_of({}), 0, bad);
@@ -286,8 +299,11 @@ TEST(FaceErrors, OversizedFaceFails) {
 TEST(FaceErrors, FailedMapSaysSo) {
   CAELUMIX_REQUIRE_GPU();
   const GpuContext& gpu = shared_gpu();
-  const FaceReadback readback = render_face(shared_renderer(), preset_of({}), 0, 8, 1, 1);
-  wgpuBufferDestroy(readback.buffer.get());  // the map is aborted before it completes
+  FaceReadback readback = render_face(shared_renderer(), preset_of({}), 0, 8, 1, 1);
+  // The last of its four pieces' maps is aborted before it completes: the others do not save
+  // the face.
+  ASSERT_EQ(readback.pieces.size(), 4u);
+  wgpuBufferDestroy(readback.pieces.back().buffer.get());
   const FacePoll poll = wait_for_face(readback, gpu);
   EXPECT_EQ(poll.status, Status::failed);
   EXPECT_EQ(poll.message, "the GPU could not hand the face back");
@@ -301,7 +317,7 @@ TEST(FaceErrors, LostDeviceFails) {
   gpu.set_event_handler([](const GpuEvent&) {});
   const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY);
   wgpuDeviceDestroy(gpu.device.get());
-  const FaceReadback readback = render_face(*renderer, preset_of({}), 0, 16, 1, 1);
+  FaceReadback readback = render_face(*renderer, preset_of({}), 0, 16, 1, 1);
   const FacePoll poll = wait_for_face(readback, gpu);
   EXPECT_EQ(poll.status, Status::failed);
   // The lost device aborts the map: the failed map's own words.

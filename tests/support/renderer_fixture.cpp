@@ -15,7 +15,7 @@ std::shared_ptr<Renderer> shared_renderer_handle() {
 
 const Renderer& shared_renderer() { return *shared_renderer_handle(); }
 
-FacePoll wait_for_face(const FaceReadback& readback, const GpuContext& gpu) {
+FacePoll wait_for_face(FaceReadback& readback, const GpuContext& gpu) {
   FacePoll poll;
   const bool finished = gpu.poll_until(
       [&] {
@@ -26,6 +26,8 @@ FacePoll wait_for_face(const FaceReadback& readback, const GpuContext& gpu) {
   EXPECT_TRUE(finished) << "the face never came back";
   return poll;
 }
+
+FacePoll wait_for_face(FaceReadback&& readback, const GpuContext& gpu) { return wait_for_face(readback, gpu); }
 
 FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                               uint32_t samples, uint32_t march) {

@@ -16,7 +16,8 @@ std::shared_ptr<Renderer> shared_renderer_handle();
 
 // Polls a face until it is ready or failed (a minute at most; a face that never comes back
 // fails the test).
-FacePoll wait_for_face(const FaceReadback& readback, const GpuContext& gpu);
+FacePoll wait_for_face(FaceReadback& readback, const GpuContext& gpu);
+FacePoll wait_for_face(FaceReadback&& readback, const GpuContext& gpu);
 
 // Renders one face with `renderer` and waits for it as above.
 FacePoll render_face_and_wait(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
