@@ -142,8 +142,9 @@ bool text_field(std::string_view id, std::string& text);
 // A multi-line code editor: monospace, Tab inserts a tab, all the width available and wider
 // when a line needs it, at least `rows` text rows tall and growing with the text, a frame with
 // 4 x 2 points of inner margin. It never scrolls itself: put it in a ScrollArea (ScrollAxes::both
-// for long lines), which it scrolls to keep the caret in view. Returns true in a frame that
-// changed the text.
+// for long lines), which it scrolls to keep the caret in view. Escape ends the editing and keeps
+// the text as it stands; so does a text replaced from outside while it is edited, which then
+// stays as replaced. Returns true in a frame that changed the text.
 bool code_editor(std::string_view id, std::string& text, int rows);
 
 // A bar filled to `fraction` (0 to 1), `width` points wide, without text.

@@ -2,6 +2,7 @@
 
 #include "shell/frame_pacing.h"
 #include "shell/gui_style.h"
+#include "shell/imgui_input.h"
 #include "shell/imgui_renderer.h"
 #include "shell/paint_callbacks.h"
 #include "shell/shell_frame.h"
@@ -13,7 +14,6 @@
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <utility>
 #include <vector>
@@ -247,7 +247,7 @@ GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& optio
     // This frame has read its keys: what waited for the next one goes now.
     if (hand_over_waiting_keys(window, events)) pacing.input_arrived();
     if (!app->keep_gui_memory() && io.WantSaveIniSettings) {
-      ImGui::ClearIniSettings();  // forget window positions and sizes instead of keeping them
+      gui_detail::forget_window_settings();  // instead of keeping window positions and sizes
       io.WantSaveIniSettings = false;
     }
 
