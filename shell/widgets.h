@@ -41,7 +41,6 @@ void label(std::string_view text);             // body text
 void weak_label(std::string_view text);        // body size, dimmed
 void small_weak_label(std::string_view text);  // small and dimmed: notes
 void heading(std::string_view text);
-void wrapped_label(std::string_view text);
 void error_label(std::string_view text);       // the theme's error colour, wrapping
 // A tooltip on the last item while the pointer rests on it (not while it is disabled).
 void hover_text(std::string_view text);
@@ -276,8 +275,6 @@ class MenuButton {
 // An entry of a menu, with a shortcut text shown dimmed at its right. A click closes the menu
 // with the menus it was opened from.
 bool menu_item(std::string_view label, std::string_view shortcut = {}, bool enabled = true);
-// Closes the innermost menu being drawn and the menus it was opened from.
-void close_menu();
 
 // ---------------------------------------------------------------------------------------------
 // Shortcuts

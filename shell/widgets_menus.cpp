@@ -127,8 +127,6 @@ bool menu_item(std::string_view label, std::string_view shortcut, bool enabled) 
   return clicked;
 }
 
-void close_menu() { ImGui::CloseCurrentPopup(); }
-
 std::string command_shortcut_text(char key) {
   return std::string(ImGui::GetIO().ConfigMacOSXBehaviors ? "Cmd+" : "Ctrl+") + key;
 }
