@@ -3,8 +3,6 @@
 #include "app/gtk_dialogs.h"
 #include "ui/preview_widget.h"
 
-#include <imgui.h>
-
 namespace caelumix {
 
 std::string no_gpu_message(const std::string& detail) {

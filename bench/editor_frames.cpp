@@ -6,7 +6,8 @@
 // Prints: the worker's start, the first frame and the first full-quality preview picture at the
 // default window size (which builds the sky pipeline of its kinds); idle frames; the pictures
 // after an edit at interaction quality (a button held) and at full quality; an export of the
-// strip end to end (render, encode, the bytes handed to the host); each with its longest frame.
+// strip end to end (render, encode, the bytes handed to the host); each with its longest frame;
+// the process's peak resident memory during the export (1 MB = 2^20 bytes).
 // MESA_SHADER_CACHE_DISABLE=true measures a fresh machine.
 #include "core/preset/cmxp.h"
 #include "core/sky/renderer.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +35,28 @@ using namespace caelumix;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// A figure of /proc/self/status in MB ("VmRSS:" resident now, "VmHWM:" its peak); -1 if
+// unreadable.
+double status_megabytes(const char* field) {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (!file) return -1;
+  double megabytes = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, file)) {
+    if (std::strncmp(line, field, std::strlen(field)) == 0) megabytes = std::atof(line + std::strlen(field)) / 1024;
+  }
+  std::fclose(file);
+  return megabytes;
+}
+
+// Starts the peak resident figure (VmHWM) again from what is resident now.
+bool reset_peak_resident() {
+  std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+  if (!file) return false;
+  const bool done = std::fputs("5", file) >= 0;
+  return std::fclose(file) == 0 && done;
+}
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -181,6 +205,8 @@ int main(int argc, char** argv) {
               seconds_since(release_start), full_frames, longest_full * 1000);
 
   state.settings.face_size = face;
+  const double resident_before = status_megabytes("VmRSS:");
+  const bool peak_of_export = reset_peak_resident();
   const Clock::time_point export_start = Clock::now();
   start_export(state);
   double longest = 0;
@@ -202,6 +228,9 @@ int main(int argc, char** argv) {
               face * 6, state.preset.name.c_str(), seconds_since(export_start), export_frames, longest,
               longest_status.c_str(), longest_rendering * 1000);
   std::printf("  %s (%.1f MB)\n", state.status.c_str(), bench.host.saved_bytes / 1048576.0);
+  std::printf("  peak resident %s %.0f MB, %.0f MB before the export, %.0f MB after it\n",
+              peak_of_export ? "during the export" : "of the whole run", status_megabytes("VmHWM:"), resident_before,
+              status_megabytes("VmRSS:"));
   ImGui::DestroyContext();
   return 0;
 }

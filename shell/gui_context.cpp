@@ -1,5 +1,7 @@
 #include "shell/gui_context.h"
 
+#include <string>
+
 namespace caelumix::gui_detail {
 namespace {
 
@@ -78,6 +80,22 @@ std::string_view shown_part(std::string_view label) {
   return label.substr(0, label.find("##"));
 }
 
+std::string fit_with_ellipsis(std::string_view text, float width) {
+  const auto text_width = [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; };
+  if (text_width(text) <= width) return std::string(text);
+  constexpr std::string_view ellipsis = "\u2026";
+  std::size_t end = text.size();
+  while (end > 0) {
+    do --end;  // back over the continuation bytes to the start of a character
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    std::string_view head = text.substr(0, end);
+    while (!head.empty() && (head.back() == ' ' || head.back() == ',')) head.remove_suffix(1);
+    std::string cut = std::string(head) + std::string(ellipsis);
+    if (text_width(cut) <= width) return cut;
+  }
+  return std::string(ellipsis);
+}
+
 void log_item(const ItemRecord& record) {
   ContextState& s = state();
   if (!s.log) return;
@@ -85,7 +103,7 @@ void log_item(const ItemRecord& record) {
   item.kind = record.kind;
   item.id_text = std::string(record.id_text);
   item.id = record.id;
-  item.scope = current_scope();
+  item.scope = record.scope ? std::string(*record.scope) : current_scope();
   item.min = record.rect.Min;
   item.max = record.rect.Max;
   item.enabled = record.enabled.value_or((GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0);

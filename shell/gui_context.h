@@ -24,6 +24,18 @@ namespace caelumix::gui_detail {
 
 enum class Flow { row, wrap, right_to_left, grid, menu_bar };
 
+// A label that a WrapRow holds back until the item after it is placed, so that the two go on
+// to a new line together. Drawn later, it keeps what it was drawn with.
+struct HeldLabel {
+  std::string text;
+  ImFont* font = nullptr;
+  float font_size = 0;
+  ImU32 colour = 0;
+  ImVec2 size{0, 0};
+  std::string scope;  // the item log's scope where it was drawn
+  bool enabled = true;
+};
+
 // One open layout of shell/widgets.h. Items drawn in its window go where it says; items of
 // other windows (a popup opened from inside it) ignore it.
 struct LayoutFrame {
@@ -35,6 +47,8 @@ struct LayoutFrame {
   float line_height = 0;  // at least a frame's height
   int line_items = 0;
   float next_right = 0;   // right_to_left: where the next item's right edge goes
+  std::optional<HeldLabel> held_label;  // wrap
+  bool held_separator = false;          // wrap
   ImGuiLayoutType saved_layout_type = ImGuiLayoutType_Vertical;
   bool own_group = false;  // right_to_left outside a row: a line of its own
   // grid
@@ -87,6 +101,9 @@ std::string current_scope();
 std::string_view id_text_of(std::string_view label);
 // What a label shows: the part before "##".
 std::string_view shown_part(std::string_view label);
+// `text` as it fits in `width` points in the current font: whole when it fits, else its longest
+// start of whole characters that fits with "…" after it, no blank or comma left before the "…".
+std::string fit_with_ellipsis(std::string_view text, float width);
 
 // Appends an item to the installed log, if any.
 struct ItemRecord {
@@ -98,6 +115,7 @@ struct ItemRecord {
   std::string_view text;
   std::string_view detail = {};
   std::optional<bool> enabled = {};  // when not the current disabled state
+  std::optional<std::string_view> scope = {};  // when not the current scope
 };
 void log_item(const ItemRecord& record);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace caelumix::gui_detail {
 namespace {
@@ -22,6 +23,12 @@ float cell_x(const LayoutFrame& f, int column) {
   float x = f.origin.x;
   for (int k = 0; k < column; ++k) x += std::max(f.widths[k], f.new_widths[k]) + f.column_spacing;
   return x;
+}
+
+void next_wrap_line(LayoutFrame& f) {
+  f.line_top += f.line_height + GImGui->Style.ItemSpacing.y;
+  f.line_height = frame_height();
+  f.line_items = 0;
 }
 
 void next_grid_row(LayoutFrame& f) {
@@ -95,6 +102,16 @@ ImRect place(ImVec2 size, bool fill_width) {
     if (fill_width) size.x = std::max(1.0f, ImGui::GetContentRegionMaxAbs().x - pos.x);
     return ImRect(pos, pos + size);
   }
+  if (f->flow == Flow::wrap && (f->held_label || f->held_separator)) {
+    // What is held back goes first, on the line where it fits with this item.
+    float before = f->held_label ? f->held_label->size.x + style.ItemSpacing.x : 0;
+    if (f->held_separator) before += kSeparatorWidth + style.ItemSpacing.x;
+    if (f->line_items > 0 && window->DC.CursorPos.x + before + size.x > f->right) {
+      next_wrap_line(*f);
+      window->DC.CursorPos.x = f->origin.x;
+    }
+    draw_held();
+  }
   ImVec2 pos(window->DC.CursorPos.x, 0);
   float* line_height = &f->line_height;
   switch (f->flow) {
@@ -103,9 +120,7 @@ ImRect place(ImVec2 size, bool fill_width) {
       break;
     case Flow::wrap:
       if (f->line_items > 0 && pos.x + size.x > f->right) {
-        f->line_top += f->line_height + style.ItemSpacing.y;
-        f->line_height = frame_height();
-        f->line_items = 0;
+        next_wrap_line(*f);
         pos.x = f->origin.x;
       }
       break;
@@ -148,7 +163,46 @@ float available_width() {
   }
 }
 
+bool hold_label(HeldLabel label) {
+  LayoutFrame* f = current_frame();
+  if (!f || f->flow != Flow::wrap) return false;
+  if (f->held_label) draw_held();  // a separator held stays, to go with this label
+  f->held_label = std::move(label);
+  return true;
+}
+
+bool hold_separator() {
+  LayoutFrame* f = current_frame();
+  if (!f || f->flow != Flow::wrap) return false;
+  draw_held();
+  f->held_separator = true;
+  return true;
+}
+
+void draw_held() {
+  LayoutFrame* f = current_frame();
+  if (!f) return;
+  const std::optional<HeldLabel> label = std::move(f->held_label);
+  f->held_label.reset();
+  // At a line's start the line break already separates.
+  if (std::exchange(f->held_separator, false) && f->line_items > 0) draw_upright_separator();
+  if (!label) return;
+  const ImRect bb = place(label->size);
+  ImGui::ItemSize(label->size, 0);
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  const char* begin = label->text.data();
+  f->window->DrawList->AddText(label->font, label->font_size, bb.Min, label->colour, begin, begin + label->text.size());
+  log_item({ItemKind::text, label->text, 0, bb, std::nullopt, label->text, {}, label->enabled, label->scope});
+}
+
+float widest_item() {
+  const LayoutFrame* f = current_frame();
+  if (f && f->flow == Flow::wrap) return std::max(1.0f, f->right - f->origin.x);
+  return available_width();
+}
+
 void place_nested() {
+  draw_held();
   ImGuiWindow* window = GImGui->CurrentWindow;
   LayoutFrame* f = current_frame();
   if (!f) return;
@@ -191,11 +245,14 @@ Row::~Row() {
 WrapRow::WrapRow() { begin_line(Flow::wrap); }
 
 WrapRow::~WrapRow() {
+  if (LayoutFrame* f = current_frame()) f->held_separator = false;  // nothing after it to separate
+  draw_held();
   const LayoutFrame f = pop_frame();
   end_line_group(f, f.line_top + f.line_height - f.origin.y);
 }
 
 RightToLeft::RightToLeft() {
+  draw_held();
   const LayoutFrame* parent = current_frame();
   const bool in_line = parent && is_line(parent->flow);
   const float parent_top = in_line ? parent->line_top : 0;
@@ -221,9 +278,13 @@ RightToLeft::~RightToLeft() {
     end_line_group(f, f.line_height);
     return;
   }
-  // Inside a line: the rest of the line is taken, and a taller item makes the line taller.
-  if (LayoutFrame* parent = current_frame()) parent->line_height = std::max(parent->line_height, f.line_height);
-  f.window->DC.CursorPos.x = f.right;
+  // Inside a line: what comes after it goes on from where it began, up to its leftmost item,
+  // and a taller item makes the line taller.
+  if (LayoutFrame* parent = current_frame()) {
+    parent->line_height = std::max(parent->line_height, f.line_height);
+    parent->right = f.next_right;
+  }
+  f.window->DC.CursorPos.x = f.origin.x;
 }
 
 Grid::Grid(std::string_view id, int columns, float column_spacing, float row_spacing) {

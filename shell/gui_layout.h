@@ -19,6 +19,21 @@ namespace caelumix::gui_detail {
 ImRect place(ImVec2 size, bool fill_width = false);
 // The width the next item could take on its line.
 float available_width();
+// The widest the next item can be without passing the layout's right edge: what is left of the
+// line, or in a WrapRow, which moves an item that does not fit to a line of its own, a whole line.
+float widest_item();
+// In a WrapRow a label waits for the item after it, so that a label never ends a line without
+// the widget it names, and a separator waits for what follows it, so that it never stands at a
+// line's start or end. hold_label and hold_separator keep them (false outside a WrapRow);
+// place() draws them just before the next item, on that item's line. draw_held draws them
+// where they stand: for whatever comes next that is not an item placed by place() (a nested
+// layout, a space, a hover text on the label, the row's end, which drops a separator).
+bool hold_label(HeldLabel label);
+bool hold_separator();
+void draw_held();
+// An upright separator line in the current line layout.
+inline constexpr float kSeparatorWidth = 6;
+void draw_upright_separator();
 // Called by a nested layout (a Row inside a grid cell) before it begins, and with its
 // rectangle after it ends, so the parent can place it and measure it.
 void place_nested();

@@ -59,7 +59,7 @@ void separator();          // a line with 6 points of spacing; upright inside a 
 bool button(std::string_view label);
 bool small_button(std::string_view label);  // no minimum height
 // A label drawn selected or not. In a column it spans the width (list entries); in a row it is
-// as wide as its text.
+// as wide as its text, cut with "…" where the line has not the room.
 bool selectable(std::string_view label, bool selected);
 // An entry bound to a value: drawn selected while `current` equals `value`; a click on it
 // stores `value` and returns true only when that changed `current`.
@@ -172,6 +172,7 @@ class Row {
 };
 
 // Items left to right that go on to further lines when the next one would pass the right edge.
+// A label goes on to the next line together with the item after it, the widget it names.
 class WrapRow {
  public:
   WrapRow();
@@ -181,7 +182,9 @@ class WrapRow {
 };
 
 // Items from the right end of the current line towards the left, centred vertically: the first
-// item sits at the right edge. Inside a Row or a MenuBar it takes the rest of the line.
+// item sits at the right edge. Inside a Row or a MenuBar it takes the line's right end: what is
+// drawn after it goes on from where it began and ends before its leftmost item, so draw the
+// right end first when the items before it must leave it room.
 class RightToLeft {
  public:
   RightToLeft();

@@ -83,15 +83,27 @@ bool selectable(std::string_view label, bool selected) {
   ImGuiWindow* window = g.CurrentWindow;
   if (window->SkipItems) return false;
   const ImGuiStyle& style = g.Style;
-  const std::string_view shown = shown_part(label);
-  const ImVec2 text_size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
-  const ImVec2 size(text_size.x + style.FramePadding.x * 2, frame_height());
   const std::vector<LayoutFrame>& layouts = state().layouts;
   const bool in_column = layouts.empty() || layouts.back().window != window;
+  // In a line it ends where the line does (a window that sizes itself has no such end).
+  const bool sizes_itself = (window->Flags & (ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup)) != 0;
+  const std::string shown = in_column || sizes_itself
+                                ? std::string(shown_part(label))
+                                : fit_with_ellipsis(shown_part(label), widest_item() - style.FramePadding.x * 2);
+  const ImVec2 text_size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
+  const ImVec2 size(text_size.x + style.FramePadding.x * 2, frame_height());
   ImRect bb = place(size);
   ImGui::ItemSize(size, style.FramePadding.y);
-  // In a column (a list, a menu) the entry spans the width without widening the column.
-  if (in_column) bb.Max.x = std::max(bb.Max.x, ImGui::GetContentRegionMaxAbs().x);
+  ImVec2 text_padding = style.FramePadding;
+  if (in_column) {
+    // An entry of a list or a menu spans the width without widening the column, and stands as
+    // ImGui's menu items do: its text at the column's start, its fill half the item spacing
+    // beyond on either side.
+    const float spacing_left = std::floor(style.ItemSpacing.x * 0.5f);
+    bb.Min.x -= spacing_left;
+    bb.Max.x = std::max(bb.Max.x, ImGui::GetContentRegionMaxAbs().x) + style.ItemSpacing.x - spacing_left;
+    text_padding.x = spacing_left;
+  }
   const ImGuiID id = id_of(label);
   if (!ImGui::ItemAdd(bb, id)) return false;
   bool hovered = false, held = false;
@@ -103,8 +115,8 @@ bool selectable(std::string_view label, bool selected) {
     ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(fill), false, style.FrameRounding);
   }
   const ImVec2 align(in_column ? 0.0f : 0.5f, 0.5f);
-  ImGui::RenderTextClipped(bb.Min + style.FramePadding, bb.Max - style.FramePadding,
-                           shown.data(), shown.data() + shown.size(), &text_size, align, &bb);
+  ImGui::RenderTextClipped(bb.Min + text_padding, bb.Max - text_padding, shown.data(),
+                           shown.data() + shown.size(), &text_size, align, &bb);
   if (pressed) {
     ImGui::MarkItemEdited(id);
     // As ImGui's own entries: a click in a popup's list closes it (and the menus it came from).

@@ -67,6 +67,7 @@ ScrollArea::~ScrollArea() {
 void space(float points) {
   ImGuiWindow* window = GImGui->CurrentWindow;
   if (window->SkipItems || !(points > 0)) return;
+  draw_held();  // the space goes after it
   const std::vector<LayoutFrame>& layouts = state().layouts;
   const LayoutFrame* f =
       !layouts.empty() && layouts.back().window == window ? &layouts.back() : nullptr;
@@ -85,25 +86,32 @@ void space(float points) {
 void separator() {
   ImGuiWindow* window = GImGui->CurrentWindow;
   if (window->SkipItems) return;
-  constexpr float kSpacing = 6;
   const std::vector<LayoutFrame>& layouts = state().layouts;
   const bool upright = !layouts.empty() && layouts.back().window == window &&
                        layouts.back().flow != Flow::grid;
-  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Separator);
   if (upright) {
-    const ImRect bb = place(ImVec2(kSpacing, frame_height()));
-    ImGui::ItemSize(bb.GetSize());
-    ImGui::ItemAdd(bb, 0);
-    const float x = std::floor(bb.GetCenter().x) + 0.5f;
-    window->DrawList->AddLine(ImVec2(x, bb.Min.y + 2), ImVec2(x, bb.Max.y - 2), colour);
+    if (!hold_separator()) draw_upright_separator();
     return;
   }
-  const ImRect bb = place(ImVec2(0, kSpacing), true);
+  const ImRect bb = place(ImVec2(0, kSeparatorWidth), true);
   // No width of its own, so a menu it stands in keeps the width of its entries.
-  ImGui::ItemSize(ImVec2(0, kSpacing));
+  ImGui::ItemSize(ImVec2(0, kSeparatorWidth));
   ImGui::ItemAdd(bb, 0);
   const float y = std::floor(bb.GetCenter().y) + 0.5f;
-  window->DrawList->AddLine(ImVec2(bb.Min.x, y), ImVec2(bb.Max.x, y), colour);
+  window->DrawList->AddLine(ImVec2(bb.Min.x, y), ImVec2(bb.Max.x, y), ImGui::GetColorU32(ImGuiCol_Separator));
 }
 
 }  // namespace caelumix::gui
+
+namespace caelumix::gui_detail {
+
+void draw_upright_separator() {
+  const ImRect bb = place(ImVec2(kSeparatorWidth, frame_height()));
+  ImGui::ItemSize(bb.GetSize());
+  ImGui::ItemAdd(bb, 0);
+  const float x = std::floor(bb.GetCenter().x) + 0.5f;
+  GImGui->CurrentWindow->DrawList->AddLine(ImVec2(x, bb.Min.y + 2), ImVec2(x, bb.Max.y - 2),
+                                           ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+}  // namespace caelumix::gui_detail

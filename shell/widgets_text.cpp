@@ -47,15 +47,20 @@ void text(std::string_view text, TextStyle style) {
   ImGui::PushFont(font(style.font));
   const float wrap_width = wraps(style) ? available_width() : -1.0f;
   const ImVec2 size = ImGui::CalcTextSize(begin, end, false, wrap_width);
-  const ImRect bb = place(size);
-  ImGui::ItemSize(size, 0);
-  if (ImGui::ItemAdd(bb, 0)) {
-    const ImVec4 colour = style.tone == Tone::error  ? gui_colours().error
-                          : style.tone == Tone::weak ? GImGui->Style.Colors[ImGuiCol_TextDisabled]
-                                                     : GImGui->Style.Colors[ImGuiCol_Text];
-    window->DrawList->AddText(nullptr, 0, bb.Min, ImGui::GetColorU32(colour), begin, end,
-                              std::max(wrap_width, 0.0f));
-    log_item({ItemKind::text, text, 0, bb, std::nullopt, text});
+  const ImVec4 colour = style.tone == Tone::error  ? gui_colours().error
+                        : style.tone == Tone::weak ? GImGui->Style.Colors[ImGuiCol_TextDisabled]
+                                                   : GImGui->Style.Colors[ImGuiCol_Text];
+  const bool held = !style.wrap &&
+                    hold_label({std::string(text), ImGui::GetFont(), ImGui::GetFontSize(), ImGui::GetColorU32(colour),
+                                size, current_scope(), (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0});
+  if (!held) {
+    const ImRect bb = place(size);
+    ImGui::ItemSize(size, 0);
+    if (ImGui::ItemAdd(bb, 0)) {
+      window->DrawList->AddText(nullptr, 0, bb.Min, ImGui::GetColorU32(colour), begin, end,
+                                std::max(wrap_width, 0.0f));
+      log_item({ItemKind::text, text, 0, bb, std::nullopt, text});
+    }
   }
   ImGui::PopFont();
 }
@@ -67,6 +72,7 @@ void heading(std::string_view s) { text(s, {.font = Font::heading}); }
 void error_label(std::string_view s) { text(s, {.tone = Tone::error, .wrap = true}); }
 
 void hover_text(std::string_view text) {
+  draw_held();  // the label it is for
   ImGuiContext& g = *GImGui;
   if (ItemLog* log = state().log; log && !log->items().empty()) {
     // Only onto the item just drawn (or a part of it, for the widgets made of several).

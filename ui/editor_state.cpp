@@ -34,8 +34,10 @@ Preset start_preset(const std::vector<Preset>& presets) {
 // status over the one before.
 void open_dropped_files(EditorState& state, const std::vector<DroppedFile>& dropped, Host& host) {
   for (const DroppedFile& file : dropped) {
-    std::optional<std::vector<std::uint8_t>> content = file.bytes;
-    if (!content && file.path) content = host.read_file(*file.path).bytes;
+    // The drop's own bytes, else the file's as read (not copied: they are only looked at).
+    FileRead read;
+    if (!file.bytes && file.path) read = host.read_file(*file.path);
+    const std::optional<std::vector<std::uint8_t>>& content = file.bytes ? file.bytes : read.bytes;
     std::string name = file.name;
     if (file.path) {
       const std::string path = file.path->string();

@@ -106,6 +106,10 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
   if (!state.sky) fatal("an export needs the sky worker");
   const auto face = static_cast<std::uint32_t>(job.faces_done);
   if (!job.face_asked) {
+    // One float face at a time: the next is asked for once the last is in the strip.
+    if (!job.putting.empty() && job.putting.back().wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return;
+    }
     state.sky->ask_face({job.preset, face, job.settings.face_size, job.settings.samples, job.settings.march});
     job.face_asked = true;
   }
@@ -116,9 +120,11 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
     state.status = "The export failed: " + result->message;
     return;
   }
-  // Faces fill columns of their own, so they may go into the strip side by side.
-  job.putting.push_back(std::async(std::launch::async, [strip = job.strip, face, pixels = std::move(result->pixels)] {
+  // The face goes into the strip on a thread of its own, and its pixels go as soon as it is in:
+  // a future keeps its task, and what the task holds, until the future itself is let go.
+  job.putting.push_back(std::async(std::launch::async, [strip = job.strip, face, pixels = std::move(result->pixels)]() mutable {
     put_face(*strip, face, pixels);
+    FacePixels().swap(pixels);
   }));
   job.face_asked = false;
   ++job.faces_done;

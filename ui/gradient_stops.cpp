@@ -19,7 +19,8 @@ void gradient_stops(gui::Grid& grid, std::size_t count, std::vector<GradientStop
     gui::hover_text("Intensity: above 1 is brighter than white (HDR, RGBM)");
     {
       gui::Disabled off(count < 2);
-      if (gui::remove_button("Remove the stop")) removal = i;
+      // Full height, as tall as the row's other widgets: only the layer list's are small.
+      if (gui::remove_button("Remove the stop", /*small=*/false)) removal = i;
     }
     grid.end_row();
   }

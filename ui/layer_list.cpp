@@ -38,9 +38,12 @@ void layer_row(std::vector<Layer>& layers, std::optional<std::size_t>& selected,
   bool shown = !layer.hidden;
   if (gui::checkbox("shown", shown)) layer.hidden = !shown;
   gui::hover_text("Shown");
+  {
+    // The buttons before the label, so that the label ends before them (cut where it must).
+    gui::RightToLeft at_right_end;
+    layer_controls(i, count, action);
+  }
   if (gui::selectable(layer_row_label(layer, i), selected == i)) selected = i;
-  gui::RightToLeft at_right_end;
-  layer_controls(i, count, action);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct Sensed {
   bool hovered = false;
   bool dragged = false;
   bool double_clicked = false;
+  ImVec2 drag_step{0, 0};  // while dragged: this frame's travel of the pointer
 };
 
 Sensed sense_rect(const char* id, ImVec2 min, ImVec2 max) {
@@ -35,6 +36,9 @@ Sensed sense_rect(const char* id, ImVec2 min, ImVec2 max) {
   sensed.hovered = ImGui::IsItemHovered();
   sensed.dragged = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f);
   sensed.double_clicked = sensed.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  // A drag is measured from where the press happened: the pointer's jump to it (a pen's touch,
+  // a remote desktop) is no travel.
+  if (sensed.dragged && !ImGui::IsMouseClicked(ImGuiMouseButton_Left)) sensed.drag_step = ImGui::GetIO().MouseDelta;
   if (ItemLog* log = item_log()) {
     LoggedItem item;
     item.kind = ItemKind::button;
@@ -82,8 +86,12 @@ void draw_overlay(ImDrawList* list, ImVec2 min, ImVec2 max, const PreviewCamera&
                 "yaw %.0f\u00b0  pitch %.0f\u00b0  field %.0f\u00b0   drag to look, scroll to zoom, double-click to reset",
                 camera.yaw, camera.pitch, camera.fov);
   ImFont* caption = fonts.caption ? fonts.caption : ImGui::GetFont();
-  const ImVec2 size = caption->CalcTextSizeA(12, FLT_MAX, 0, text);
-  list->AddText(caption, 12, ImVec2(min.x + 8, max.y - 8 - size.y), IM_COL32(170, 170, 170, 170), text);
+  // Wrapped in a narrow preview, its last line keeping its place above the bottom-left corner.
+  const float wrap_width = std::max(max.x - min.x - 16, 1.0f);
+  const ImVec2 size = caption->CalcTextSizeA(12, FLT_MAX, wrap_width, text);
+  // White at two thirds: our renderer blends ImGui's colours unmultiplied.
+  constexpr ImU32 readout = IM_COL32(255, 255, 255, 170);
+  list->AddText(caption, 12, ImVec2(min.x + 8, max.y - 8 - size.y), readout, text, nullptr, wrap_width);
 }
 
 // What the widget asked for last, to tell a new picture from the one on its way.
@@ -154,7 +162,7 @@ void show_preview(EditorState& state, Frame& frame) {
   const Sensed sensed = sense_rect("preview", rect_min, rect_max);
   const ImGuiIO& io = ImGui::GetIO();
   if (state.preview_mode == PreviewMode::look_around) {
-    if (sensed.dragged) turn_camera(state.camera, io.MouseDelta, rect_max.y - rect_min.y);
+    if (sensed.dragged) turn_camera(state.camera, sensed.drag_step, rect_max.y - rect_min.y);
     if (sensed.hovered && io.MouseWheel != 0) {
       const float delta = io.MouseWheel * POINTS_PER_SCROLL_LINE;
       state.camera.fov = std::clamp(state.camera.fov - 0.05f * delta, 20.0f, 140.0f);
@@ -173,17 +181,17 @@ void show_preview(EditorState& state, Frame& frame) {
   callback->samples = interacting ? 1 : 2;
   callback->march = interacting ? 1 : state.preview_march;
   callback->mode = state.preview_mode;
-  callback->keep_picture = gui::needs_another_frame();
+  callback->ask_nothing = gui::needs_another_frame();
   callback->progress = state.preview_progress;
   // A picture asked for now, or one on its way, is taken in a later frame, input or not. A frame
-  // that keeps its picture asks for none.
+  // that asks for nothing leaves what was asked last as it was.
   PreviewProgress& progress = *state.preview_progress;
   const bool asked_anew = progress.preset != callback->preset || !(progress.camera == callback->camera) ||
                           progress.width != callback->width || progress.height != callback->height ||
                           progress.samples != callback->samples || progress.march != callback->march ||
                           progress.mode != callback->mode;
   if (progress.building || asked_anew) frame.request_repaint();
-  if (!callback->keep_picture) record_asked(progress, *callback);
+  if (!callback->ask_nothing) record_asked(progress, *callback);
   ImDrawList* list = ImGui::GetWindowDrawList();
   frame.add_paint_callback(list, rect_min, rect_max, std::move(callback));
 
@@ -213,7 +221,7 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
   PreviewScreen& screen = preview->screens[target_id];
   // A button held over an unchanged scene would draw it again at interaction quality, only to
   // delay the picture of the edit that follows: the better picture shown stays instead.
-  if (!keep_picture && preset && !asks_for(screen.asked) && !shown_better(screen)) {
+  if (!ask_nothing && preset && !asks_for(screen.asked) && !shown_better(screen)) {
     screen.asked = PictureRequest{PreviewKey{*preset, camera, samples, mode, march}, std::max(width, 1u),
                                   std::max(height, 1u)};
     preview->sky->ask_picture(*screen.asked);

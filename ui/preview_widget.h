@@ -54,9 +54,9 @@ class PreviewCallback : public PaintCallback {
   std::uint32_t samples = 2;
   std::uint32_t march = 2;
   PreviewMode mode = PreviewMode::look_around;
-  // Shows the picture the target holds without drawing a new one (while the window's layout
-  // settles, its rectangle is not yet final).
-  bool keep_picture = false;
+  // Asks the sky worker for no picture this frame (while the window's layout settles, the
+  // rectangle is not yet final); the screen still shows what it holds and takes what is done.
+  bool ask_nothing = false;
   std::shared_ptr<PreviewProgress> progress;
 
   std::vector<wgpu::CommandBuffer> prepare(const PrepareContext& context) override;

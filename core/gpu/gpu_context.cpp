@@ -1,8 +1,13 @@
 #include "core/gpu/gpu_context.h"
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -181,6 +186,32 @@ std::optional<ChosenAdapter> ask_backend(const wgpu::Instance& instance, WGPUBac
   return std::nullopt;
 }
 
+// Whether Dawn would find a Vulkan loader, looking where it looks: next to its own library,
+// next to the program, then where the system's dynamic loader looks. Where there is none, Dawn
+// prints "Couldn't load Vulkan" on standard error for each instance that asks.
+bool vulkan_loader_present() {
+#ifdef __linux__
+  constexpr const char* LOADER = "libvulkan.so.1";
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  std::vector<fs::path> folders;
+  Dl_info dawn{};
+  if (::dladdr(reinterpret_cast<void*>(&wgpuCreateInstance), &dawn) != 0 && dawn.dli_fname) {
+    folders.push_back(fs::path(dawn.dli_fname).parent_path());
+  }
+  folders.push_back(fs::read_symlink("/proc/self/exe", ignored).parent_path());
+  for (const fs::path& folder : folders) {
+    if (!folder.empty() && fs::exists(folder / LOADER, ignored)) return true;
+  }
+  void* loader = ::dlopen(LOADER, RTLD_LAZY | RTLD_LOCAL);
+  if (!loader) return false;
+  ::dlclose(loader);
+  return true;
+#else
+  return true;  // Dawn's own search elsewhere is not worth mirroring
+#endif
+}
+
 std::vector<WGPUBackendType> fallback_backends() {
   std::vector<WGPUBackendType> order;
 #ifdef _WIN32
@@ -310,7 +341,9 @@ GpuResult<GpuContext> create_gpu_context(const wgpu::Instance& instance,
   } else {
     // Vulkan alone when it has an adapter; otherwise the other backends compete in turn.
     tried.push_back(WGPUBackendType_Vulkan);
-    chosen = ask_backend(instance, WGPUBackendType_Vulkan, compatible_surface);
+    if (settings.debug || vulkan_loader_present()) {
+      chosen = ask_backend(instance, WGPUBackendType_Vulkan, compatible_surface);
+    }
     if (!chosen) {
       for (WGPUBackendType backend : fallback_backends()) {
         tried.push_back(backend);

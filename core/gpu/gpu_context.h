@@ -5,10 +5,12 @@
 // Environment (read by gpu_settings_from_environment):
 //   WEBGPU_BACKEND     backends to try, comma-separated: vulkan, d3d12 (dx12), opengles (gles),
 //                      opengl (gl). Unset: Vulkan alone when it has an adapter, else the others
-//                      one by one (Direct3D 12 where it exists, OpenGL ES, OpenGL).
+//                      one by one (Direct3D 12 where it exists, OpenGL ES, OpenGL). Where no
+//                      Vulkan loader is installed, Vulkan is not asked (Dawn would print a
+//                      warning for it), unless WEBGPU_DEBUG is 1.
 //   WEBGPU_DEBUG       1: GPU object labels and shader names reach the backend's own tools
 //                      (Dawn toggles use_user_defined_labels_in_backend,
-//                      disable_symbol_renaming). Default 0.
+//                      disable_symbol_renaming), and Dawn's warnings show. Default 0.
 //   WEBGPU_VALIDATION  0: skip WebGPU validation (Dawn toggle skip_validation; errors are then
 //                      no longer caught). Default 1.
 //   EGL_PLATFORM       set to "surfaceless" when there is no display and it is unset, so that

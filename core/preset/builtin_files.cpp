@@ -579,35 +579,36 @@ layer gradient {
   toward 0 90
   stop 0 #c8d8ea
   stop 0.5 #dce8f4
-  stop 0.55 #9cc0e8
-  stop 1 #1e4c9a
+  stop 0.55 #a4c4e8
+  stop 0.8 #3a6ab2
+  stop 1 #5078b4
 }
 
 layer sun {
   toward -30 30
   size 1.1
   softness 0.2
-  glow 0.25 8
-  color #ffffff 12
-  light 1.8
+  glow 0.05 4
+  color #fffaf2 10
+  light 1.7
 }
 
 layer terrain {
-  scale 3000
-  height 1800
+  scale 4000
+  height 1500
   detail 8
   ridges 0.9
-  power 1.7
-  basin 3000 0.8
-  eye 20
-  low #5a5e62
-  high #7a7c80
-  cliff #3e4046
-  cliffs 40
-  snow #e4e8f0
+  power 1.5
+  basin 1700 0.4
+  eye 40
+  low #7a8088
+  high #b0b8c2
+  cliff #484c54
+  cliffs 46
+  snow #e6e8ea
   snowline 0.35
   grain 0.35
-  ambient 1.2
+  ambient 1.25
 }
 
 layer clouds {
@@ -1365,9 +1366,15 @@ seed 404
 turn 0 0 0
 
 layer gradient {
-  toward 0 90
+  toward -10 15
   stop 0 #000000
-  stop 1 #020206
+  stop 0.9 #020208
+  stop 0.935 #1a0c30
+  stop 0.95 #6a3aa0 1.2
+  stop 0.963 #5ad0e0 1.4
+  stop 0.978 #1c5a6c
+  stop 0.992 #0a2634
+  stop 1 #143a4a
 }
 
 layer stars {
@@ -1380,20 +1387,20 @@ layer stars {
 }
 
 layer nebula {
-  scale 1.2
+  scale 3
   detail 6
-  warp 1.6
-  cover 0.45
-  dust 0.3
-  inner #8ae0e8 1.3
-  outer #3a1a5a
+  warp 1.2
+  cover 0.75
+  dust 0.85
+  inner #1a3a48 0.15
+  outer #06040c
 }
 
 layer sun {
   toward -10 15
   size 0.3
   softness 0.1
-  glow 0.5 3
+  glow 0.3 2
   color #f0f4ff 20
   light 1.2
 }
@@ -1419,9 +1426,14 @@ turn 0 0 0
 crunch 64 256 0.35
 
 layer gradient {
-  toward 0 90
+  toward -30 20
   stop 0 #000000
-  stop 1 #04020a
+  stop 0.8 #04020a
+  stop 0.9 #140408
+  stop 0.95 #3a080a
+  stop 0.98 #701206
+  stop 0.995 #7c1406
+  stop 1 #841606
 }
 
 layer stars {
@@ -1437,7 +1449,7 @@ layer nebula {
   scale 1.8
   detail 5
   warp 1
-  cover 0.55
+  cover 0.62
   dust 0.45
   inner #c070ff 1.4
   outer #2a0a4a
@@ -1446,9 +1458,9 @@ layer nebula {
 layer sun {
   toward -30 20
   size 4
-  softness 1
-  glow 0.5 20
-  color #ff6a3a 6
+  softness 1.5
+  glow 0.2 3
+  color #ff3018 0.75
   light 1.8
 }
 

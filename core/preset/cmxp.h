@@ -36,7 +36,4 @@ std::string format_number(float x);
 std::string format_color(const std::array<std::uint8_t, 3>& rgb, float intensity);
 inline std::string format_color(const Color& c) { return format_color(c.rgb, c.intensity); }
 
-// "  toward {} {}".
-std::string format_toward(float yaw, float pitch);
-
 }  // namespace caelumix

@@ -89,8 +89,4 @@ std::string format_color(const std::array<std::uint8_t, 3>& rgb, float intensity
   return text;
 }
 
-std::string format_toward(float yaw, float pitch) {
-  return "  toward " + format_number(yaw) + " " + format_number(pitch);
-}
-
 }  // namespace caelumix

@@ -83,7 +83,7 @@ Words split_words(std::string_view line) {
     while (i < line.size() && space_at(line, i) == 0) ++i;
     std::string_view word = line.substr(start, i - start);
     if (index == 0) words.keyword = word;
-    else if (index - 1 < MAX_ARGS) words.kept[index - 1] = word;
+    else if (index - 1 < MAX_ARGS) words.first_args[index - 1] = word;
     ++index;
   }
   words.count = index > 0 ? index - 1 : 0;

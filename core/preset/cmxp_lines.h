@@ -54,10 +54,10 @@ struct Args {
 // A trimmed, non-empty line split into its keyword and arguments.
 struct Words {
   std::string_view keyword;
-  std::array<std::string_view, MAX_ARGS> kept{};
-  std::size_t count = 0;  // arguments on the line
+  std::array<std::string_view, MAX_ARGS> first_args{};  // the rest of the arguments are only counted
+  std::size_t count = 0;                                // arguments on the line
 
-  Args args() const { return Args{kept.data(), count < MAX_ARGS ? count : MAX_ARGS, count}; }
+  Args args() const { return Args{first_args.data(), count < MAX_ARGS ? count : MAX_ARGS, count}; }
 };
 
 Words split_words(std::string_view line);

@@ -1,5 +1,7 @@
 #include "core/preset/cmxp_ops.h"
 
+#include "core/preset/cmxp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -14,22 +16,35 @@ using Pair = std::array<float, 2>;
 constexpr Bound in(float lo, float hi) { return Bound{"", lo, hi}; }
 constexpr Bound named(std::string_view name, float lo, float hi) { return Bound{name, lo, hi}; }
 
-// An operation with rules of its own: how it reads, and how a held value is made readable.
+// An operation with rules of its own: how it reads, how a held value is made readable,
+// and how its lines are written.
 template <class T>
 struct Special {
   Fault (*parse)(std::string_view keyword, Args args, T& record);
   void (*fit)(T& record);
+  void (*write)(std::string& out, std::string_view keyword, const T& record);
 };
 
-// One operation of a kind: the field it sets (its type gives the argument form) and the
-// ranges of its one or two numbers (ANY takes every finite number). A `std::uint32_t`
-// field is `detail` or `seed`.
+// One operation of a record (a kind's params, or the layer for what every kind takes): the
+// field it sets (its type gives the argument form), when the writer writes its line (always,
+// unless a condition is given), and the ranges of its one or two numbers (ANY takes every
+// finite number). A `std::uint32_t` field is `detail` or `seed`. The writer writes the lines
+// in the table's order.
 template <class T>
 struct Op {
+  using Field = std::variant<float T::*, Pair T::*, Color T::*, std::uint32_t T::*, bool T::*, Special<T>>;
+  using When = bool (*)(const T& record);
+
+  Op(std::string_view keyword, Field field, Bound first = ANY, Bound second = ANY)
+      : Op(keyword, field, When{}, first, second) {}
+  Op(std::string_view keyword, Field field, When when, Bound first = ANY, Bound second = ANY)
+      : keyword(keyword), field(field), when(when), first(first), second(second) {}
+
   std::string_view keyword;
-  std::variant<float T::*, Pair T::*, Color T::*, std::uint32_t T::*, bool T::*, Special<T>> field;
-  Bound first = ANY;
-  Bound second = ANY;
+  Field field;
+  When when;  // null: always written
+  Bound first;
+  Bound second;
 };
 
 // The range message names the keyword unless the bound has a name of its own.
@@ -70,6 +85,8 @@ Fault apply(const Op<T>& op, Args args, T& record) {
       op.field);
 }
 
+void fit_color(Color& c) { c.intensity = fit_number(c.intensity, 0, std::numeric_limits<float>::max()); }
+
 template <class T>
 void fit(const Op<T>& op, T& record) {
   std::visit(
@@ -91,6 +108,57 @@ void fit(const Op<T>& op, T& record) {
         }
       },
       op.field);
+}
+
+// A line of a block: two blanks, the keyword, then its values (none for a flag).
+void put_line(std::string& out, std::string_view keyword, std::string_view values = {}) {
+  out += "  ";
+  out += keyword;
+  if (!values.empty()) {
+    out += ' ';
+    out += values;
+  }
+  out += '\n';
+}
+
+std::string format_numbers(std::span<const float> xs) {
+  std::string text;
+  for (float x : xs) {
+    if (!text.empty()) text += ' ';
+    text += format_number(x);
+  }
+  return text;
+}
+
+template <class T>
+void write(const Op<T>& op, const T& record, std::string& out) {
+  if (op.when && !op.when(record)) return;
+  const std::string_view kw = op.keyword;
+  std::visit(
+      [&](auto field) {
+        using F = decltype(field);
+        if constexpr (std::is_same_v<F, float T::*>) {
+          put_line(out, kw, format_number(record.*field));
+        } else if constexpr (std::is_same_v<F, Pair T::*>) {
+          put_line(out, kw, format_numbers(record.*field));
+        } else if constexpr (std::is_same_v<F, Color T::*>) {
+          put_line(out, kw, format_color(record.*field));
+        } else if constexpr (std::is_same_v<F, std::uint32_t T::*>) {
+          put_line(out, kw, std::to_string(record.*field));
+        } else if constexpr (std::is_same_v<F, bool T::*>) {
+          if (record.*field) put_line(out, kw);  // the keyword alone sets the flag
+        } else {
+          field.write(out, kw, record);
+        }
+      },
+      op.field);
+}
+
+template <class T>
+const Op<T>* find(std::span<const Op<T>> table, std::string_view keyword) {
+  for (const Op<T>& op : table)
+    if (op.keyword == keyword) return &op;
+  return nullptr;
 }
 
 // A word operation: exactly one word, one of the enumeration's.
@@ -122,6 +190,28 @@ Fault parse_number_and_color(std::string_view keyword, Args args, std::string_vi
   color = c;
   return std::nullopt;
 }
+std::string format_number_and_color(float number, const Color& color) {
+  return format_number(number) + ' ' + format_color(color);
+}
+
+// A layer's seed is left out at 0, its default.
+template <class T>
+bool seeded(const T& record) {
+  return record.seed != 0;
+}
+
+// --- every layer, whatever its kind ---
+
+Fault parse_layer_blend(std::string_view, Args args, Layer& layer) {
+  return parse_word(args, layer.blend, parse_blend, "`blend` takes normal, add, multiply or screen",
+                    " is not a blend: normal, add, multiply or screen");
+}
+void fit_layer_blend(Layer& layer) { fit_enum(layer.blend, BlendMode::screen, default_blend(layer.kind())); }
+void write_layer_blend(std::string& out, std::string_view keyword, const Layer& layer) {
+  put_line(out, keyword, blend_word(layer.blend));
+}
+bool own_blend(const Layer& layer) { return layer.blend != default_blend(layer.kind()); }
+bool see_through(const Layer& layer) { return layer.opacity != 1; }
 
 // --- gradient ---
 
@@ -151,6 +241,11 @@ void fit_stops(GradientParams& g) {
   }
 }
 
+// One line a stop.
+void write_stops(std::string& out, std::string_view keyword, const GradientParams& g) {
+  for (const GradientStop& s : g.stops) put_line(out, keyword, format_number_and_color(s.position, s.color));
+}
+
 // --- light ---
 
 Fault parse_light_shape(std::string_view, Args args, LightParams& l) {
@@ -158,6 +253,9 @@ Fault parse_light_shape(std::string_view, Args args, LightParams& l) {
                     " is not a shape: disc, ring or rect");
 }
 void fit_light_shape(LightParams& l) { fit_enum(l.shape, LightShape::rect, LightShape::disc); }
+void write_light_shape(std::string& out, std::string_view keyword, const LightParams& l) {
+  put_line(out, keyword, shape_word(l.shape));
+}
 
 constexpr float MAX_LIGHT_SIZE = 360;
 
@@ -175,6 +273,21 @@ Fault parse_light_size(std::string_view, Args args, LightParams& l) {
 void fit_light_size(LightParams& l) {
   for (float& x : l.size) x = fit_number(x, 0, MAX_LIGHT_SIZE);
 }
+// A disc's or a ring's size is its radius: the width alone.
+void write_light_size(std::string& out, std::string_view keyword, const LightParams& l) {
+  if (l.shape == LightShape::rect) put_line(out, keyword, format_numbers(l.size));
+  else put_line(out, keyword, format_number(l.size[0]));
+}
+
+// Spin and round shape only a rect, thickness only a ring.
+bool rect_spun(const LightParams& l) { return l.shape == LightShape::rect && l.spin != 0; }
+bool rect_rounded(const LightParams& l) { return l.shape == LightShape::rect && l.round != 0; }
+bool ring_shaped(const LightParams& l) { return l.shape == LightShape::ring; }
+bool glowing(const LightParams& l) { return l.glow[0] != 0; }
+
+// --- noise ---
+
+bool contrasted(const NoiseParams& n) { return n.contrast != 1; }
 
 // --- terrain ---
 
@@ -194,6 +307,15 @@ void fit_terrace(TerrainParams& t) {
   t.terrace[0] = std::round(fit_number(t.terrace[0], 0, MAX_TERRACE_STEPS));
   t.terrace[1] = fit_number(t.terrace[1], TERRACE_SOFTNESS);
 }
+void write_terrace(std::string& out, std::string_view keyword, const TerrainParams& t) {
+  put_line(out, keyword, format_numbers(t.terrace));
+}
+
+bool terraced(const TerrainParams& t) { return t.terrace[0] > 0; }
+bool cratered(const TerrainParams& t) { return t.craters > 0; }
+bool has_dunes(const TerrainParams& t) { return t.dunes[1] > 0; }
+bool has_basin(const TerrainParams& t) { return t.basin[1] > 0; }
+bool snowy(const TerrainParams& t) { return t.snowline < 1; }  // `snow` and `snowline` go together
 
 // --- planet ---
 
@@ -202,6 +324,9 @@ Fault parse_planet_surface(std::string_view, Args args, PlanetParams& p) {
                     " is not a surface: rock, gas, ice or lava");
 }
 void fit_planet_surface(PlanetParams& p) { fit_enum(p.surface, PlanetSurface::lava, PlanetSurface::rock); }
+void write_planet_surface(std::string& out, std::string_view keyword, const PlanetParams& p) {
+  put_line(out, keyword, surface_word(p.surface));
+}
 
 constexpr Bound ATMOSPHERE = named("an atmosphere's thickness", 0, 1);
 
@@ -213,6 +338,9 @@ Fault parse_atmosphere(std::string_view keyword, Args args, PlanetParams& p) {
 void fit_atmosphere(PlanetParams& p) {
   p.atmosphere = fit_number(p.atmosphere, ATMOSPHERE);
   fit_color(p.atmosphere_color);
+}
+void write_atmosphere(std::string& out, std::string_view keyword, const PlanetParams& p) {
+  put_line(out, keyword, format_number_and_color(p.atmosphere, p.atmosphere_color));
 }
 
 constexpr float MIN_RING = 1, MAX_RING = 20;
@@ -232,9 +360,18 @@ void fit_rings(PlanetParams& p) {
   p.rings[1] = fit_number(p.rings[1], p.rings[0], MAX_RING);
   p.rings[2] = fit_number(p.rings[2], RINGS_OPACITY);
 }
+void write_rings(std::string& out, std::string_view keyword, const PlanetParams& p) {
+  put_line(out, keyword, format_numbers(p.rings));
+}
 
-// --- the tables, one per kind ---
+bool has_atmosphere(const PlanetParams& p) { return p.atmosphere > 0; }
+bool clouded(const PlanetParams& p) { return p.clouds > 0; }
+bool night_lit(const PlanetParams& p) { return p.night.intensity > 0; }
+bool ringed(const PlanetParams& p) { return p.rings[1] > p.rings[0]; }  // `rings` and `ring` go together
 
+// --- the tables: what every layer takes, then one per kind ---
+
+constexpr Bound OPACITY = in(0, 1);
 constexpr Bound GLOW_STRENGTH = named("a glow's strength", 0, 1);
 constexpr Bound GLOW_REACH = named("a glow's reach", 0, 180);
 constexpr float METRES = 100000;
@@ -243,9 +380,20 @@ template <class T>
 std::span<const Op<T>> ops();
 
 template <>
+std::span<const Op<Layer>> ops() {
+  using T = Layer;
+  static const Op<T> table[] = {
+      {"hidden", &T::hidden},
+      {"blend", Special<T>{parse_layer_blend, fit_layer_blend, write_layer_blend}, own_blend},
+      {"opacity", &T::opacity, see_through, OPACITY},
+  };
+  return table;
+}
+
+template <>
 std::span<const Op<GradientParams>> ops() {
   using T = GradientParams;
-  static const Op<T> table[] = {{"toward", &T::toward}, {"stop", Special<T>{parse_stop, fit_stops}}};
+  static const Op<T> table[] = {{"toward", &T::toward}, {"stop", Special<T>{parse_stop, fit_stops, write_stops}}};
   return table;
 }
 
@@ -253,14 +401,14 @@ template <>
 std::span<const Op<LightParams>> ops() {
   using T = LightParams;
   static const Op<T> table[] = {
-      {"shape", Special<T>{parse_light_shape, fit_light_shape}},
+      {"shape", Special<T>{parse_light_shape, fit_light_shape, write_light_shape}},
       {"toward", &T::toward},
-      {"size", Special<T>{parse_light_size, fit_light_size}},
-      {"spin", &T::spin},
-      {"round", &T::round, in(0, 180)},
-      {"thickness", &T::thickness, in(0, 180)},
+      {"size", Special<T>{parse_light_size, fit_light_size, write_light_size}},
+      {"spin", &T::spin, rect_spun},
+      {"round", &T::round, rect_rounded, in(0, 180)},
+      {"thickness", &T::thickness, ring_shaped, in(0, 180)},
       {"softness", &T::softness, in(0, 180)},
-      {"glow", &T::glow, GLOW_STRENGTH, GLOW_REACH},
+      {"glow", &T::glow, glowing, GLOW_STRENGTH, GLOW_REACH},
       {"color", &T::color},
   };
   return table;
@@ -281,8 +429,12 @@ template <>
 std::span<const Op<NoiseParams>> ops() {
   using T = NoiseParams;
   static const Op<T> table[] = {
-      {"scale", &T::scale, in(0.01f, 1000)}, {"detail", &T::detail}, {"seed", &T::seed},
-      {"contrast", &T::contrast, in(0, 100)}, {"low", &T::low},      {"high", &T::high},
+      {"scale", &T::scale, in(0.01f, 1000)},
+      {"detail", &T::detail},
+      {"seed", &T::seed, seeded<T>},
+      {"contrast", &T::contrast, contrasted, in(0, 100)},
+      {"low", &T::low},
+      {"high", &T::high},
   };
   return table;
 }
@@ -307,7 +459,7 @@ std::span<const Op<CloudsParams>> ops() {
   static const Op<T> table[] = {
       {"height", &T::height, in(1, METRES)}, {"scale", &T::scale, in(1, METRES)},
       {"cover", &T::cover, in(0, 1)},        {"softness", &T::softness, in(0, 1)},
-      {"detail", &T::detail},                {"seed", &T::seed},
+      {"detail", &T::detail},                {"seed", &T::seed, seeded<T>},
       {"color", &T::color},                  {"shade", &T::shade},
   };
   return table;
@@ -320,20 +472,20 @@ std::span<const Op<TerrainParams>> ops() {
       {"scale", &T::scale, in(1, METRES)},
       {"height", &T::height, in(1, METRES)},
       {"detail", &T::detail},
-      {"seed", &T::seed},
+      {"seed", &T::seed, seeded<T>},
       {"ridges", &T::ridges, in(0, 1)},
       {"power", &T::power, in(0.1f, 8)},
-      {"terrace", Special<T>{parse_terrace, fit_terrace}},
-      {"craters", &T::craters, in(0, 1)},
-      {"dunes", &T::dunes, named("dunes' spacing", 1, METRES), named("dunes' height", 0, 1)},
-      {"basin", &T::basin, named("a basin's radius", 0, METRES), named("a basin's depth", 0, 1)},
+      {"terrace", Special<T>{parse_terrace, fit_terrace, write_terrace}, terraced},
+      {"craters", &T::craters, cratered, in(0, 1)},
+      {"dunes", &T::dunes, has_dunes, named("dunes' spacing", 1, METRES), named("dunes' height", 0, 1)},
+      {"basin", &T::basin, has_basin, named("a basin's radius", 0, METRES), named("a basin's depth", 0, 1)},
       {"eye", &T::eye, in(0, METRES)},
       {"low", &T::low},
       {"high", &T::high},
       {"cliff", &T::cliff},
       {"cliffs", &T::cliffs, in(0, 90)},
-      {"snow", &T::snow},
-      {"snowline", &T::snowline, in(0, 1)},
+      {"snow", &T::snow, snowy},
+      {"snowline", &T::snowline, snowy, in(0, 1)},
       {"grain", &T::grain, in(0, 1)},
       {"ambient", &T::ambient, in(0, 10)},
   };
@@ -385,7 +537,7 @@ std::span<const Op<StarsParams>> ops() {
       {"size", &T::size, named("a star's size", 0, 10)},
       {"brightness", &T::brightness, in(0, 1000)},
       {"spikes", &T::spikes, in(0, 1)},
-      {"seed", &T::seed},
+      {"seed", &T::seed, seeded<T>},
       {"warm", &T::warm},
       {"cool", &T::cool},
   };
@@ -398,7 +550,7 @@ std::span<const Op<NebulaParams>> ops() {
   static const Op<T> table[] = {
       {"scale", &T::scale, in(0.01f, 1000)},
       {"detail", &T::detail},
-      {"seed", &T::seed},
+      {"seed", &T::seed, seeded<T>},
       {"warp", &T::warp, in(0, 4)},
       {"cover", &T::cover, in(0, 1)},
       {"dust", &T::dust, in(0, 1)},
@@ -416,7 +568,7 @@ std::span<const Op<GalaxyParams>> ops() {
       {"width", &T::width, in(0, 180)},
       {"scale", &T::scale, in(0.01f, 1000)},
       {"dust", &T::dust, in(0, 1)},
-      {"seed", &T::seed},
+      {"seed", &T::seed, seeded<T>},
       {"color", &T::color},
   };
   return table;
@@ -429,16 +581,16 @@ std::span<const Op<PlanetParams>> ops() {
       {"toward", &T::toward},
       {"size", &T::size, named("a planet's size", 0.01f, 89)},
       {"axis", &T::axis},
-      {"surface", Special<T>{parse_planet_surface, fit_planet_surface}},
+      {"surface", Special<T>{parse_planet_surface, fit_planet_surface, write_planet_surface}},
       {"detail", &T::detail},
-      {"seed", &T::seed},
+      {"seed", &T::seed, seeded<T>},
       {"low", &T::low},
       {"high", &T::high},
-      {"atmosphere", Special<T>{parse_atmosphere, fit_atmosphere}},
-      {"clouds", &T::clouds, in(0, 1)},
-      {"night", &T::night},
-      {"rings", Special<T>{parse_rings, fit_rings}},
-      {"ring", &T::ring},
+      {"atmosphere", Special<T>{parse_atmosphere, fit_atmosphere, write_atmosphere}, has_atmosphere},
+      {"clouds", &T::clouds, clouded, in(0, 1)},
+      {"night", &T::night, night_lit},
+      {"rings", Special<T>{parse_rings, fit_rings, write_rings}, ringed},
+      {"ring", &T::ring, ringed},
   };
   return table;
 }
@@ -448,8 +600,6 @@ std::span<const Op<CalibrationParams>> ops() {
   return {};
 }
 
-constexpr Bound OPACITY = in(0, 1);
-
 }  // namespace
 
 float fit_number(float x, float lo, float hi) {
@@ -457,42 +607,34 @@ float fit_number(float x, float lo, float hi) {
   return std::clamp(x, lo, hi);
 }
 
-void fit_color(Color& c) { c.intensity = fit_number(c.intensity, 0, std::numeric_limits<float>::max()); }
-
 Fault parse_operation(std::string_view keyword, Args args, Layer& layer) {
-  if (keyword == "opacity") {
-    float v = 0;
-    if (Fault f = parse_numbers(keyword, args, 1, &v)) return f;
-    if (Fault f = check(keyword, OPACITY, v)) return f;
-    layer.opacity = v;
-    return std::nullopt;
-  }
-  if (keyword == "hidden") {
-    if (args.count != 0) return "`hidden` takes nothing";
-    layer.hidden = true;
-    return std::nullopt;
-  }
-  if (keyword == "blend")
-    return parse_word(args, layer.blend, parse_blend, "`blend` takes normal, add, multiply or screen",
-                      " is not a blend: normal, add, multiply or screen");
+  if (const Op<Layer>* op = find(ops<Layer>(), keyword)) return apply(*op, args, layer);
   const LayerKind kind = layer.kind();
   return std::visit(
       [&](auto& record) -> Fault {
         using T = std::decay_t<decltype(record)>;
-        for (const Op<T>& op : ops<T>())
-          if (op.keyword == keyword) return apply(op, args, record);
+        if (const Op<T>* op = find(ops<T>(), keyword)) return apply(*op, args, record);
         return quoted(keyword) + " is not an operation of a " + std::string(kind_word(kind)) + " layer";
       },
       layer.params);
 }
 
 void fit_layer(Layer& layer) {
-  layer.opacity = fit_number(layer.opacity, OPACITY);
-  fit_enum(layer.blend, BlendMode::screen, default_blend(layer.kind()));
+  for (const Op<Layer>& op : ops<Layer>()) fit(op, layer);
   std::visit(
       [&](auto& record) {
         using T = std::decay_t<decltype(record)>;
         for (const Op<T>& op : ops<T>()) fit(op, record);
+      },
+      layer.params);
+}
+
+void write_operations(const Layer& layer, std::string& out) {
+  for (const Op<Layer>& op : ops<Layer>()) write(op, layer, out);
+  std::visit(
+      [&](const auto& record) {
+        using T = std::decay_t<decltype(record)>;
+        for (const Op<T>& op : ops<T>()) write(op, record, out);
       },
       layer.params);
 }

@@ -16,12 +16,14 @@ namespace caelumix {
 
 using Fault = std::optional<std::string>;
 
-// A closed range of a quantity; `name` is what its range message calls it.
+// A closed range of a quantity; `name` is what its range message calls it. A layer
+// operation's range without a name of its own is called by the operation's keyword.
 struct Bound {
-  std::string_view name;  // empty: any finite number, no check
+  std::string_view name;
   float lo = -std::numeric_limits<float>::max();
   float hi = std::numeric_limits<float>::max();
 };
+// Every finite number.
 inline constexpr Bound ANY{};
 
 Fault parse_number(std::string_view word, float& out);

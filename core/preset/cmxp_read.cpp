@@ -27,8 +27,9 @@ std::string kind_list() {
 // The header line: `cmxp` and the version.
 Fault read_header(const Words& words) {
   if (words.keyword != "cmxp" || words.count != 1) return "a .cmxp starts with `cmxp 1`";
+  const std::string_view word = words.args()[0];
   std::uint32_t version = 0;
-  if (parse_whole(words.kept[0], version)) return quoted(words.kept[0]) + " is not a version number";
+  if (parse_whole(word, version)) return quoted(word) + " is not a version number";
   if (version != VERSION_READ)
     return "version " + std::to_string(version) + ": this Caelumix reads version " + std::to_string(VERSION_READ);
   return std::nullopt;

@@ -1,13 +1,6 @@
 #include "core/preset/preset.h"
 
-#include <algorithm>
-
 namespace caelumix {
-
-std::size_t add_menu_position(LayerKind kind) {
-  return static_cast<std::size_t>(std::find(ADD_MENU_KINDS.begin(), ADD_MENU_KINDS.end(), kind) -
-                                  ADD_MENU_KINDS.begin());
-}
 
 BlendMode default_blend(LayerKind kind) {
   switch (kind) {

@@ -282,9 +282,6 @@ inline constexpr std::array<LayerKind, KIND_COUNT> ADD_MENU_KINDS{
     LayerKind::nebula,   LayerKind::galaxy, LayerKind::planet, LayerKind::light,
     LayerKind::band,     LayerKind::noise,  LayerKind::calibration};
 
-// The kind's place in ADD_MENU_KINDS.
-std::size_t add_menu_position(LayerKind kind);
-
 // The number the sky shader switches on: gradient 1, calibration 2, the others index + 2.
 constexpr std::uint32_t shader_kind(LayerKind kind) {
   switch (kind) {
@@ -317,7 +314,6 @@ constexpr std::string_view kind_label(LayerKind v) { return KIND_LABELS[static_c
 constexpr std::string_view box_type_word(BoxType v) { return BOX_TYPE_WORDS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view box_type_label(BoxType v) { return BOX_TYPE_LABELS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view blend_word(BlendMode v) { return BLEND_WORDS[static_cast<std::size_t>(v)]; }
-constexpr std::string_view blend_label(BlendMode v) { return BLEND_LABELS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view shape_word(LightShape v) { return SHAPE_WORDS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view shape_label(LightShape v) { return SHAPE_LABELS[static_cast<std::size_t>(v)]; }
 constexpr std::string_view surface_word(PlanetSurface v) { return SURFACE_WORDS[static_cast<std::size_t>(v)]; }

@@ -1,6 +1,6 @@
 // An export face: rendered in bands of rows (one submission each, so no submission runs
 // long whatever the size), copied into a mappable buffer and handed back through an
-// asynchronous map that is polled once a frame.
+// asynchronous map that poll_face looks at without waiting.
 #include "core/sky/renderer.h"
 #include "core/sky/pack.h"
 #include "core/export/half.h"
@@ -14,9 +14,9 @@ namespace caelumix {
 namespace {
 
 // Work a band may hold: rows x side x samples^2 x march; smaller when the bands go in a few a
-// frame.
+// turn.
 constexpr uint64_t BAND_WORK = 262144;
-constexpr uint64_t FRAME_BAND_WORK = 65536;
+constexpr uint64_t TURN_BAND_WORK = 65536;
 // Above this, row_bytes x side no longer fits the 32-bit sizes of the readback.
 constexpr uint32_t MAX_SIDE = 23168;
 constexpr uint32_t MODE_EXPORT_FACE = 2;
@@ -55,13 +55,14 @@ uint32_t rows_for_work(uint64_t limit, uint32_t side, uint32_t samples, uint32_t
 
 }  // namespace
 
-struct FaceBands {
+struct FaceDrawing {
   wgpu::Buffer layers;
   wgpu::Buffer palette;
   wgpu::Texture texture;
   wgpu::TextureView view;
   wgpu::ComputePipeline pipeline;  // of the face's own layer kinds
   wgpu::BindGroupLayout layout;    // the pipeline's own (automatic layouts differ by pipeline)
+  std::shared_ptr<const TerrainMap> terrain;  // the face's own, for every band
   GpuParams base;
   uint32_t face = 0;
   uint32_t layer_count = 0;
@@ -76,26 +77,50 @@ struct FaceBands {
 namespace {
 
 // Records one band's pass into `encoder`.
-void record_band(const Renderer& renderer, const FaceBands& bands, uint32_t side, const wgpu::CommandEncoder& encoder) {
-  const uint32_t row = bands.next_row;
-  const uint32_t column = bands.next_column;
-  GpuParams params = bands.base;
+void record_band(const Renderer& renderer, const FaceDrawing& drawing, uint32_t side, const wgpu::CommandEncoder& encoder) {
+  const uint32_t row = drawing.next_row;
+  const uint32_t column = drawing.next_column;
+  GpuParams params = drawing.base;
   params.view = {0, 0, 2.0f / static_cast<float>(side), static_cast<float>(column)};
-  params.info = {bands.layer_count, bands.face, side, side};
-  params.extra = {bands.samples, MODE_EXPORT_FACE, row, bands.base.extra.w};
-  const auto mf = static_cast<float>(bands.march);
-  params.march = {mf, 3000 * mf, 192 * mf, 0};
+  params.info = {drawing.layer_count, drawing.face, side, side};
+  params.extra = {drawing.samples, MODE_EXPORT_FACE, row, drawing.base.extra.w};
+  params.march = march_record(drawing.march);
   const wgpu::Buffer params_buffer =
       wgpu::create_buffer_with_data(renderer.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
   const wgpu::BindGroup group = wgpu::create_bind_group(
-      renderer.device, "face", bands.layout,
-      {wgpu::bind(0, params_buffer), wgpu::bind(1, bands.layers), wgpu::bind(2, bands.view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, bands.palette)});
+      renderer.device, "face", drawing.layout,
+      {wgpu::bind(0, params_buffer), wgpu::bind(1, drawing.layers), wgpu::bind(2, drawing.view),
+       wgpu::bind(5, drawing.terrain->heights), wgpu::bind(9, drawing.palette)});
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
-  wgpuComputePassEncoderSetPipeline(pass.get(), bands.pipeline.get());
+  wgpuComputePassEncoderSetPipeline(pass.get(), drawing.pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
-  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (std::min(side - column, bands.columns) + 7) / 8,
-                                           (std::min(side - row, bands.rows) + 7) / 8, 1);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), (std::min(side - column, drawing.columns) + 7) / 8,
+                                           (std::min(side - row, drawing.rows) + 7) / 8, 1);
+  wgpuComputePassEncoderEnd(pass.get());
+}
+
+// GL keeps the last storage texture bound to its image unit, and with it the whole face's
+// memory even once released, until another is bound there. After the copy, a last pass binds a
+// small texture in the face's place; its one workgroup lies past the face's last row, so it
+// draws nothing.
+void record_texture_release(const Renderer& renderer, const FaceDrawing& drawing, uint32_t side,
+                            const wgpu::CommandEncoder& encoder) {
+  GpuParams params = drawing.base;
+  params.info = {drawing.layer_count, drawing.face, side, side};
+  params.extra = {1, MODE_EXPORT_FACE, side, drawing.base.extra.w};
+  const wgpu::Buffer params_buffer =
+      wgpu::create_buffer_with_data(renderer.device, "params", WGPUBufferUsage_Uniform, &params, sizeof params);
+  const wgpu::Texture stand_in = wgpu::create_texture_2d(renderer.device, "face stand-in", 8, 8,
+                                                         WGPUTextureFormat_RGBA16Float, WGPUTextureUsage_StorageBinding);
+  const wgpu::TextureView stand_in_view = wgpu::create_view(stand_in, "");
+  const wgpu::BindGroup group = wgpu::create_bind_group(
+      renderer.device, "face stand-in", drawing.layout,
+      {wgpu::bind(0, params_buffer), wgpu::bind(1, drawing.layers), wgpu::bind(2, stand_in_view),
+       wgpu::bind(5, drawing.terrain->heights), wgpu::bind(9, drawing.palette)});
+  const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
+  wgpuComputePassEncoderSetPipeline(pass.get(), drawing.pipeline.get());
+  wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
+  wgpuComputePassEncoderDispatchWorkgroups(pass.get(), 1, 1, 1);
   wgpuComputePassEncoderEnd(pass.get());
 }
 
@@ -114,31 +139,33 @@ FaceReadback prepare_face(const Renderer& renderer, const Preset& preset, uint32
   // Everything the face asks of the GPU, so that any error fails this face instead of
   // leaving a face of zeros that would be saved as a success.
   ErrorScope scope(device);
-  auto bands = std::make_shared<FaceBands>();
-  bands->samples = std::max(samples, 1u);
-  bands->march = march == 0 ? 1 : std::min(march, 64u);
-  bands->rows = std::max(round_up8(rows), 8u);
-  bands->columns = std::max(round_up8(columns), 8u);
-  bands->face = face;
+  auto drawing = std::make_shared<FaceDrawing>();
+  drawing->samples = std::max(samples, 1u);
+  drawing->march = clamp_march(march);
+  drawing->rows = std::max(round_up8(rows), 8u);
+  drawing->columns = std::max(round_up8(columns), 8u);
+  drawing->face = face;
   const PackedLayers layers = pack(preset);
-  bands->layer_count = layers.count;
-  bands->layers = wgpu::create_buffer_with_data(device, "layers", WGPUBufferUsage_Storage, layers.records.data(),
+  drawing->layer_count = layers.count;
+  drawing->layers = wgpu::create_buffer_with_data(device, "layers", WGPUBufferUsage_Storage, layers.records.data(),
                                                 sizeof(layers.records));
-  bands->base = pack_params(preset, layers.count);
+  drawing->base = pack_params(preset, layers.count);
   const PackedPalette palette = pack_palette(preset);
-  bands->palette = wgpu::create_buffer_with_data(device, "palette", WGPUBufferUsage_Storage, palette.entries.data(),
+  drawing->palette = wgpu::create_buffer_with_data(device, "palette", WGPUBufferUsage_Storage, palette.entries.data(),
                                                  palette.entries.size() * sizeof(Vec4f));
-  bands->texture = wgpu::create_texture_2d(device, "face", side, side, WGPUTextureFormat_RGBA16Float,
+  drawing->texture = wgpu::create_texture_2d(device, "face", side, side, WGPUTextureFormat_RGBA16Float,
                                            WGPUTextureUsage_CopySrc | WGPUTextureUsage_StorageBinding);
-  bands->view = wgpu::create_view(bands->texture, "");
-  bands->pipeline = kinds ? sky_pipeline(renderer, *kinds) : sky_pipeline(renderer, preset);
-  bands->layout = wgpu::bind_group_layout(bands->pipeline, 0);
+  drawing->view = wgpu::create_view(drawing->texture, "");
+  drawing->pipeline = kinds ? sky_pipeline(renderer, *kinds) : sky_pipeline(renderer, preset);
+  drawing->layout = wgpu::bind_group_layout(drawing->pipeline, 0);
   readback.buffer = wgpu::create_buffer(device, "face readback", uint64_t{readback.row_bytes} * side,
                                         WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-  // A changed terrain's map goes first, in a submission of its own ahead of the bands.
-  readback.heightmap = make_heightmap(renderer, preset).check;
+  // A new terrain's map goes first, in a submission of its own ahead of the bands.
+  HeightmapUse terrain = make_heightmap(renderer, preset);
+  readback.heightmap = terrain.check;
+  drawing->terrain = std::move(terrain.map);
   readback.errors = scope.end();
-  readback.bands = std::move(bands);
+  readback.drawing = std::move(drawing);
   return readback;
 }
 
@@ -151,7 +178,7 @@ uint32_t band_rows(uint32_t side, uint32_t samples, uint32_t march) {
 FaceReadback render_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                          uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
-  const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
+  const uint32_t m = clamp_march(march);
   return render_face_in_bands(renderer, preset, face, side, s, m, band_rows(side, s, m));
 }
 
@@ -165,18 +192,18 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
 FaceReadback start_face(const Renderer& renderer, const Preset& preset, uint32_t face, uint32_t side,
                         uint32_t samples, uint32_t march) {
   const uint32_t s = std::max(samples, 1u);
-  const uint32_t m = march == 0 ? 1 : std::min(march, 64u);
-  const uint32_t rows = rows_for_work(FRAME_BAND_WORK, side, s, m);
+  const uint32_t m = clamp_march(march);
+  const uint32_t rows = rows_for_work(TURN_BAND_WORK, side, s, m);
   // Where even the fewest rows hold more work than a band may, the band is cut into tiles.
   const uint64_t tile_work = uint64_t{rows} * s * s * m;
   const uint32_t columns = static_cast<uint32_t>(
-      std::clamp<uint64_t>(FRAME_BAND_WORK / tile_work / 8 * 8, 8, std::max(round_up8(side), 8u)));
+      std::clamp<uint64_t>(TURN_BAND_WORK / tile_work / 8 * 8, 8, std::max(round_up8(side), 8u)));
   return prepare_face(renderer, preset, face, side, s, m, rows, columns, std::nullopt);
 }
 
 bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono::nanoseconds budget) {
-  if (!readback.bands) return true;
-  FaceBands& bands = *readback.bands;
+  if (!readback.drawing) return true;
+  FaceDrawing& drawing = *readback.drawing;
   const uint32_t side = readback.side;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -185,7 +212,7 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
   // Each submission under its own error scope: scopes are the device's, and other work (the
   // preview) is submitted between this face's calls. At least one band a call, then more
   // as long as one more band of the last one's time still fits the budget.
-  while (bands.next_row < side) {
+  while (drawing.next_row < side) {
     if (submitted && budget != std::chrono::nanoseconds::max() && Clock::now() - start + last_band > budget) {
       break;
     }
@@ -193,31 +220,32 @@ bool continue_face(const Renderer& renderer, FaceReadback& readback, std::chrono
     const Clock::time_point band_start = Clock::now();
     ErrorScope scope(renderer.device);
     const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "");
-    record_band(renderer, bands, side, encoder);
-    bands.next_column += bands.columns;
-    if (bands.next_column >= side) {
-      bands.next_column = 0;
-      bands.next_row += bands.rows;
+    record_band(renderer, drawing, side, encoder);
+    drawing.next_column += drawing.columns;
+    if (drawing.next_column >= side) {
+      drawing.next_column = 0;
+      drawing.next_row += drawing.rows;
     }
-    if (bands.next_row >= side) {
-      wgpu::copy_texture_to_buffer(encoder, bands.texture, readback.buffer, side, side, readback.row_bytes);
+    if (drawing.next_row >= side) {
+      wgpu::copy_texture_to_buffer(encoder, drawing.texture, readback.buffer, side, side, readback.row_bytes);
+      record_texture_release(renderer, drawing, side, encoder);
     }
     wgpu::submit(renderer.queue, wgpu::finish(encoder, ""));
-    if (bands.next_row >= side) {
+    if (drawing.next_row >= side) {
       readback.map = wgpu::map_read(readback.buffer, 0, uint64_t{readback.row_bytes} * side);
     }
     readback.band_errors.push_back(scope.end());
     last_band = Clock::now() - band_start;
   }
-  if (bands.next_row < side) return false;
-  readback.bands.reset();  // the texture and buffers go once the GPU is done with them
+  if (drawing.next_row < side) return false;
+  readback.drawing.reset();  // the texture and buffers go once the GPU is done with them
   return true;
 }
 
 FacePoll poll_face(const FaceReadback& readback, const GpuContext& gpu) {
   if (!readback.refused.empty()) return failed(readback.refused);
   gpu.poll();
-  if (readback.bands) return waiting();  // bands still to submit
+  if (readback.drawing) return waiting();  // bands still to submit
   // A failed map says so whatever else went wrong (a lost device or a refused recording also
   // fail the map).
   switch (readback.map.state()) {

@@ -1,22 +1,15 @@
-// The terrain heightmap's cache: the three passes are submitted only when the first visible
-// terrain's recipe is neither made nor on its way, whoever (preview or export) draws it first.
+// The terrain maps: one made for each recipe asked for, the three passes submitted only when no
+// map of that recipe is kept, whoever (preview or export) draws the terrain first.
 #include "core/sky/renderer.h"
 #include "core/sky/pack.h"
+
+#include <algorithm>
 
 namespace caelumix {
 namespace {
 
-// Takes in the GPU's verdict on the last remake once it has arrived (the device's events are
-// processed once a frame).
-void settle(HeightmapCache& cache) {
-  if (!cache.pending || !cache.verdict.ready()) return;
-  if (!cache.verdict.error()) cache.made = cache.pending;
-  cache.pending.reset();
-  cache.verdict = {};
-}
-
 // Records and submits the three passes that make `heights` from `gen`.
-void submit_passes(const Renderer& renderer, const GpuGen& gen) {
+void submit_passes(const Renderer& renderer, const wgpu::Buffer& heights, const GpuGen& gen) {
   const wgpu::Buffer gen_buffer =
       wgpu::create_buffer_with_data(renderer.device, "gen", WGPUBufferUsage_Uniform, &gen, sizeof(GpuGen));
   struct Pass {
@@ -30,7 +23,7 @@ void submit_passes(const Renderer& renderer, const GpuGen& gen) {
                          {renderer.shape_pipeline, true, HEIGHTMAP_TEXELS / 8}};
   const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "heightmap");
   for (const Pass& pass : passes) {
-    std::vector<wgpu::Binding> entries{wgpu::bind(6, renderer.heights), wgpu::bind(7, gen_buffer)};
+    std::vector<wgpu::Binding> entries{wgpu::bind(6, heights), wgpu::bind(7, gen_buffer)};
     if (pass.uses_range) entries.push_back(wgpu::bind(8, renderer.height_range));
     const wgpu::BindGroup group = wgpu::create_bind_group(renderer.device, "heightmap",
                                                           wgpu::bind_group_layout(pass.pipeline, 0), entries);
@@ -43,24 +36,41 @@ void submit_passes(const Renderer& renderer, const GpuGen& gen) {
   wgpu::submit(renderer.queue, wgpu::finish(encoder, "heightmap"));
 }
 
+// A new map of `gen`: its buffer and passes under one error scope, so that a refused buffer
+// fails the map as a refused pass does.
+std::shared_ptr<const TerrainMap> make_map(const Renderer& renderer, const GpuGen& gen) {
+  auto map = std::make_shared<TerrainMap>();
+  map->gen = gen;
+  ErrorScope scope(renderer.device);
+  constexpr uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * sizeof(float);
+  map->heights = wgpu::create_buffer(renderer.device, "heights", bytes, WGPUBufferUsage_Storage);
+  submit_passes(renderer, map->heights, gen);
+  map->verdict = scope.end();
+  return map;
+}
+
+bool failed(const TerrainMap& map) { return map.verdict.ready() && map.verdict.error(); }
+
 }  // namespace
 
 HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset) {
   const std::optional<GpuGen> gen = pack_scene(preset).gen;
-  if (!gen) return {};  // no visible terrain: the map stays as it is
-  std::lock_guard lock(renderer.heightmap_mutex);
-  HeightmapCache& cache = renderer.heightmap;
-  settle(cache);
-  if (cache.made == gen) return {};
-  // Submitted and not yet judged: once is enough, the pictures after it wait for the verdict.
-  if (cache.pending == gen) return {false, cache.verdict};
-
-  ErrorScope scope(renderer.device);
-  submit_passes(renderer, *gen);
-  cache.made.reset();  // `heights` is being overwritten
-  cache.pending = gen;
-  cache.verdict = scope.end();
-  return {true, cache.verdict};
+  if (!gen) return {renderer.no_terrain, false, {}};  // no visible terrain: no map is read
+  auto& maps = renderer.terrain_maps;
+  // Its holders see the error; the next call for its terrain makes it again.
+  std::erase_if(maps, [](const auto& map) { return failed(*map); });
+  const auto kept = std::find_if(maps.begin(), maps.end(), [&](const auto& map) { return map->gen == gen; });
+  if (kept != maps.end()) {
+    // Made, or submitted with its verdict still to come: once is enough.
+    std::rotate(maps.begin(), kept, kept + 1);
+    return {maps.front(), false, maps.front()->verdict};
+  }
+  maps.insert(maps.begin(), make_map(renderer, *gen));
+  // The oldest maps that nothing holds any more go, down to the few kept; the new one stays.
+  for (size_t i = maps.size(); i-- > 1 && maps.size() > KEPT_TERRAIN_MAPS;) {
+    if (maps[i].use_count() == 1) maps.erase(maps.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return {maps.front(), true, maps.front()->verdict};
 }
 
 }  // namespace caelumix

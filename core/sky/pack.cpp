@@ -23,12 +23,13 @@ float octaves(uint32_t detail) { return static_cast<float>(std::clamp<uint32_t>(
 
 Vec4f dir(const Direction& d) { return direction(d[0], d[1]); }
 
-Vec4f lin(const Color& c, float scale, float w = 0) {
+// A colour's linear light times `scale`.
+Vec4f linear_times(const Color& c, float scale, float w = 0) {
   return {linear_from_srgb(c.rgb[0]) * scale, linear_from_srgb(c.rgb[1]) * scale,
           linear_from_srgb(c.rgb[2]) * scale, w};
 }
 // A colour as the shader draws it: linear light times its intensity.
-Vec4f lit(const Color& c, float w = 0) { return lin(c, c.intensity, w); }
+Vec4f lit(const Color& c, float w = 0) { return linear_times(c, c.intensity, w); }
 
 Vec4f cross(const Vec4f& a, const Vec4f& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
@@ -52,107 +53,107 @@ Vec4f layer_offset(uint32_t seed, uint32_t preset_seed) { return seed_offset(lay
 
 // Fills axis, count and stops by the kind's slot table.
 struct SlotPacker {
-  GpuLayer& r;
+  GpuLayer& record;  // the layer's, filled in place
   uint32_t preset_seed;
 
   void operator()(const GradientParams& g) const {
-    r.axis = dir(g.toward);
-    r.count = static_cast<uint32_t>(std::min<size_t>(g.stops.size(), 8));
-    for (uint32_t i = 0; i < r.count; ++i) r.stops[i] = lit(g.stops[i].color, g.stops[i].position);
+    record.axis = dir(g.toward);
+    record.count = static_cast<uint32_t>(std::min<size_t>(g.stops.size(), 8));
+    for (uint32_t i = 0; i < record.count; ++i) record.stops[i] = lit(g.stops[i].color, g.stops[i].position);
   }
   void operator()(const CalibrationParams&) const {}
   void operator()(const LightParams& l) const {
-    r.axis = dir(l.toward);
-    const auto [right, up] = light_frame(r.axis, l.spin);
-    r.stops[0] = right;
-    r.stops[1] = up;
-    r.stops[2] = {static_cast<float>(l.shape), rad(l.size[0]), rad(l.size[1]), rad(l.thickness)};
-    r.stops[3] = {rad(l.round), rad(l.softness), clamp01(l.glow[0]), rad(l.glow[1])};
-    r.stops[4] = lit(l.color);
+    record.axis = dir(l.toward);
+    const auto [right, up] = light_frame(record.axis, l.spin);
+    record.stops[0] = right;
+    record.stops[1] = up;
+    record.stops[2] = {static_cast<float>(l.shape), rad(l.size[0]), rad(l.size[1]), rad(l.thickness)};
+    record.stops[3] = {rad(l.round), rad(l.softness), clamp01(l.glow[0]), rad(l.glow[1])};
+    record.stops[4] = lit(l.color);
   }
   void operator()(const BandParams& b) const {
-    r.axis = dir(b.toward);
-    r.stops[0] = {rad(b.at), rad(b.width), rad(b.softness), b.floor ? 1.0f : 0.0f};
-    r.stops[1] = lit(b.color);
+    record.axis = dir(b.toward);
+    record.stops[0] = {rad(b.at), rad(b.width), rad(b.softness), b.floor ? 1.0f : 0.0f};
+    record.stops[1] = lit(b.color);
   }
   void operator()(const NoiseParams& n) const {
     // Noise alone keeps its detail as stored.
-    r.stops[0] = {n.scale, static_cast<float>(n.detail), n.contrast, 0};
-    r.stops[1] = lit(n.low);
-    r.stops[2] = lit(n.high);
-    r.stops[3] = layer_offset(n.seed, preset_seed);
+    record.stops[0] = {n.scale, static_cast<float>(n.detail), n.contrast, 0};
+    record.stops[1] = lit(n.low);
+    record.stops[2] = lit(n.high);
+    record.stops[3] = layer_offset(n.seed, preset_seed);
   }
   void operator()(const SunParams& s) const {
     // A disc light of radius `size` with no rounding and no thickness.
-    r.axis = dir(s.toward);
-    r.stops[2] = {0, rad(s.size), rad(s.size), 0};
-    r.stops[3] = {0, rad(s.softness), clamp01(s.glow[0]), rad(s.glow[1])};
-    r.stops[4] = lit(s.color);
+    record.axis = dir(s.toward);
+    record.stops[2] = {0, rad(s.size), rad(s.size), 0};
+    record.stops[3] = {0, rad(s.softness), clamp01(s.glow[0]), rad(s.glow[1])};
+    record.stops[4] = lit(s.color);
   }
   void operator()(const CloudsParams& c) const {
-    r.stops[0] = {c.height, std::max(c.scale, 1.0f), clamp01(c.cover), clamp01(c.softness)};
-    r.stops[1] = {octaves(c.detail), 0, 0, 0};
-    r.stops[2] = lit(c.color);
-    r.stops[3] = lit(c.shade);
-    r.stops[4] = layer_offset(c.seed, preset_seed);
+    record.stops[0] = {c.height, std::max(c.scale, 1.0f), clamp01(c.cover), clamp01(c.softness)};
+    record.stops[1] = {octaves(c.detail), 0, 0, 0};
+    record.stops[2] = lit(c.color);
+    record.stops[3] = lit(c.shade);
+    record.stops[4] = layer_offset(c.seed, preset_seed);
   }
   void operator()(const TerrainParams& t) const {
-    r.stops[0] = lit(t.low);
-    r.stops[1] = lit(t.high);
-    r.stops[2] = lit(t.cliff);
-    r.stops[3] = lit(t.snow);
-    r.stops[4] = {t.cliffs, t.snowline, t.grain, t.ambient};
+    record.stops[0] = lit(t.low);
+    record.stops[1] = lit(t.high);
+    record.stops[2] = lit(t.cliff);
+    record.stops[3] = lit(t.snow);
+    record.stops[4] = {t.cliffs, t.snowline, t.grain, t.ambient};
   }
   void operator()(const WaterParams& w) const {
-    r.axis = {w.level, 0, 0, 0};
-    r.stops[0] = lit(w.color);
-    r.stops[1] = {w.level, clamp01(w.mirror), clamp01(w.ripples), 0};
+    record.axis = {w.level, 0, 0, 0};
+    record.stops[0] = lit(w.color);
+    record.stops[1] = {w.level, clamp01(w.mirror), clamp01(w.ripples), 0};
   }
   void operator()(const LavaParams& l) const {
-    r.axis = {l.level, 0, 0, 0};
-    r.stops[0] = lit(l.color);
-    r.stops[1] = lit(l.crust);
-    r.stops[2] = {l.level, std::max(l.scale, 0.01f), l.glow[0], l.glow[1]};
+    record.axis = {l.level, 0, 0, 0};
+    record.stops[0] = lit(l.color);
+    record.stops[1] = lit(l.crust);
+    record.stops[2] = {l.level, std::max(l.scale, 0.01f), l.glow[0], l.glow[1]};
   }
   void operator()(const HazeParams& h) const {
-    r.stops[0] = lit(h.color);
-    r.stops[1] = {std::max(h.density, 0.0f), std::max(h.height, 1.0f), clamp01(h.sun), 0};
+    record.stops[0] = lit(h.color);
+    record.stops[1] = {std::max(h.density, 0.0f), std::max(h.height, 1.0f), clamp01(h.sun), 0};
   }
   void operator()(const StarsParams& s) const {
     // The radius of a sphere holding about one unit cell per star (12.566371 is 4 pi).
     const float cells = std::max(std::sqrt(std::max(s.density, 0.001f) * 1000.0f / 12.566371f), 1.0f);
-    r.stops[0] = {cells, rad(s.size), s.brightness, clamp01(s.spikes)};
-    r.stops[1] = lit(s.warm);
-    r.stops[2] = lit(s.cool);
-    r.stops[3] = {static_cast<float>(layer_seed(s.seed, preset_seed) & 0xffffu), 0, 0, 0};
+    record.stops[0] = {cells, rad(s.size), s.brightness, clamp01(s.spikes)};
+    record.stops[1] = lit(s.warm);
+    record.stops[2] = lit(s.cool);
+    record.stops[3] = {static_cast<float>(layer_seed(s.seed, preset_seed) & 0xffffu), 0, 0, 0};
   }
   void operator()(const NebulaParams& n) const {
-    r.stops[0] = {n.scale, octaves(n.detail), n.warp, clamp01(n.cover)};
-    r.stops[1] = {clamp01(n.dust), 0, 0, 0};
-    r.stops[2] = lit(n.inner);
-    r.stops[3] = lit(n.outer);
-    r.stops[4] = layer_offset(n.seed, preset_seed);
+    record.stops[0] = {n.scale, octaves(n.detail), n.warp, clamp01(n.cover)};
+    record.stops[1] = {clamp01(n.dust), 0, 0, 0};
+    record.stops[2] = lit(n.inner);
+    record.stops[3] = lit(n.outer);
+    record.stops[4] = layer_offset(n.seed, preset_seed);
   }
   void operator()(const GalaxyParams& g) const {
-    r.axis = dir(g.toward);
-    r.stops[0] = {rad(g.width), g.scale, clamp01(g.dust), 0};
-    r.stops[1] = lit(g.color);
-    r.stops[2] = layer_offset(g.seed, preset_seed);
+    record.axis = dir(g.toward);
+    record.stops[0] = {rad(g.width), g.scale, clamp01(g.dust), 0};
+    record.stops[1] = lit(g.color);
+    record.stops[2] = layer_offset(g.seed, preset_seed);
   }
   void operator()(const PlanetParams& p) const {
-    r.axis = dir(p.toward);
+    record.axis = dir(p.toward);
     const Vec4f pole = dir(p.axis);
-    r.stops[0] = {pole.x, pole.y, pole.z, static_cast<float>(p.surface)};
+    record.stops[0] = {pole.x, pole.y, pole.z, static_cast<float>(p.surface)};
     // Equal or crossed radii mean no rings.
     const bool rings = p.rings[1] > p.rings[0];
-    r.stops[1] = {std::sin(rad(std::clamp(p.size, 0.01f, 89.0f))), octaves(p.detail), rings ? p.rings[0] : 0,
+    record.stops[1] = {std::sin(rad(std::clamp(p.size, 0.01f, 89.0f))), octaves(p.detail), rings ? p.rings[0] : 0,
                   rings ? p.rings[1] : 0};
-    r.stops[2] = lit(p.low);
-    r.stops[3] = lit(p.high);
-    r.stops[4] = lit(p.atmosphere_color, clamp01(p.atmosphere));
-    r.stops[5] = lit(p.night, clamp01(p.clouds));
-    r.stops[6] = lit(p.ring, clamp01(p.rings[2]));
-    r.stops[7] = layer_offset(p.seed, preset_seed);
+    record.stops[2] = lit(p.low);
+    record.stops[3] = lit(p.high);
+    record.stops[4] = lit(p.atmosphere_color, clamp01(p.atmosphere));
+    record.stops[5] = lit(p.night, clamp01(p.clouds));
+    record.stops[6] = lit(p.ring, clamp01(p.rings[2]));
+    record.stops[7] = layer_offset(p.seed, preset_seed);
   }
 };
 
@@ -179,11 +180,11 @@ PackedLayers pack(const Preset& preset) {
   out.count = static_cast<uint32_t>(std::min<size_t>(preset.layers.size(), LAYER_RECORDS));
   for (uint32_t i = 0; i < out.count; ++i) {
     const Layer& layer = preset.layers[i];
-    GpuLayer& r = out.records[i];
-    r.kind = shader_kind(layer.kind());
-    r.opacity = clamp01(layer.opacity);
-    r.flags = (layer.hidden ? 1u : 0u) | (static_cast<uint32_t>(layer.blend) << 8);
-    std::visit(SlotPacker{r, preset.seed}, layer.params);
+    GpuLayer& record = out.records[i];
+    record.kind = shader_kind(layer.kind());
+    record.opacity = clamp01(layer.opacity);
+    record.flags = (layer.hidden ? 1u : 0u) | (static_cast<uint32_t>(layer.blend) << 8);
+    std::visit(SlotPacker{record, preset.seed}, layer.params);
   }
   return out;
 }
@@ -204,7 +205,7 @@ Scene pack_scene(const Preset& preset) {
       sun = true;
       scene.sun_dir = dir(s->toward);
       scene.sun_dir.w = 1;
-      scene.sun_light = lin(s->color, s->light);  // the disc's intensity does not light the land
+      scene.sun_light = linear_times(s->color, s->light);  // the disc's intensity does not light the land
     } else if (const auto* t = std::get_if<TerrainParams>(&layer.params); t && !scene.gen) {
       const float tile = std::max(t->scale, 1.0f) * 8;  // the map repeats every eight of the largest hills
       scene.gen = terrain_gen(*t, preset.seed, tile);
@@ -220,7 +221,7 @@ Scene pack_scene(const Preset& preset) {
       liquid = true;
       scene.basin.z = l->level;
       scene.basin.w = 2;
-      scene.lava = lin(l->color, l->glow[0], std::max(l->glow[1], 1.0f));
+      scene.lava = linear_times(l->color, l->glow[0], std::max(l->glow[1], 1.0f));
     }
   }
   return scene;
@@ -256,8 +257,15 @@ GpuParams pack_params(const Preset& preset, uint32_t count) {
   p.basin = scene.basin;
   p.lava = scene.lava;
   p.crunch = pack_palette(preset).crunch;
-  p.march = {2, 6000, 384, 0};
+  p.march = march_record(2);
   return p;
+}
+
+uint32_t clamp_march(uint32_t march) { return march == 0 ? 1 : std::min(march, 64u); }
+
+Vec4f march_record(uint32_t march) {
+  const auto m = static_cast<float>(clamp_march(march));
+  return {m, 3000 * m, 192 * m, 0};
 }
 
 }  // namespace caelumix

@@ -1,5 +1,5 @@
 #pragma once
-// Packing a preset into the records the shaders read (gpu_records.h). Pure functions of
+// Packing a preset into the records the shaders read (records.h). Pure functions of
 // the preset: no GPU work, nothing fails.
 
 #include "core/sky/records.h"
@@ -64,5 +64,10 @@ PackedLayers pack(const Preset& preset);
 Scene pack_scene(const Preset& preset);
 PackedPalette pack_palette(const Preset& preset);
 GpuParams pack_params(const Preset& preset, uint32_t count);
+
+// A ray march quality as the pictures take it: 0 is 1, above 64 is 64.
+uint32_t clamp_march(uint32_t march);
+// GpuParams::march for a quality (clamped as above): its ground and shadow steps grow with it.
+Vec4f march_record(uint32_t march);
 
 }  // namespace caelumix

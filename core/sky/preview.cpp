@@ -1,6 +1,6 @@
-// The preview picture and its display pass. The picture is drawn into the painter's own
-// encoder and only when something that shows in it changed, so an idle editor costs the GPU
-// nothing but the blit.
+// The preview picture and its display pass. The picture is drawn into the caller's encoder
+// (the sky worker's) and only when something that shows in it changed, so an unchanged scene
+// costs the GPU nothing.
 #include "core/sky/preview.h"
 #include "core/sky/pack.h"
 #include "core/sky/renderer.h"
@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t PALETTE_ENTRIES = 256;  // the most a crunch palette holds
 
-// The key's fields compared in place, so that an idle frame copies no preset.
+// The key's fields compared in place, so that a call for the picture it has copies no preset.
 bool same_key(const PreviewKey& key, const Preset& preset, const PreviewCamera& camera, uint32_t samples,
               PreviewMode mode, uint32_t march) {
   return std::tie(key.camera, key.samples, key.mode, key.march, key.preset) ==
@@ -45,14 +45,16 @@ void remake_texture(const Renderer& renderer, PreviewTarget& target, uint32_t wi
 }
 
 // Each sky pipeline's automatic layout is its own, so the bind group is made again whenever
-// the picture's pipeline is another than the one it was made for.
-void bind_pipeline(const Renderer& renderer, PreviewTarget& target, const wgpu::ComputePipeline& pipeline) {
-  if (target.bind_group && target.bound_pipeline == pipeline) return;
+// the picture's pipeline is another than the one it was made for, or its terrain another map.
+void bind_pipeline(const Renderer& renderer, PreviewTarget& target, const wgpu::ComputePipeline& pipeline,
+                   const std::shared_ptr<const TerrainMap>& terrain) {
+  if (target.bind_group && target.bound_pipeline == pipeline && target.bound_terrain == terrain) return;
   target.bind_group = wgpu::create_bind_group(
       renderer.device, "preview", wgpu::bind_group_layout(pipeline, 0),
       {wgpu::bind(0, target.params), wgpu::bind(1, target.layers), wgpu::bind(2, target.view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, target.palette)});
+       wgpu::bind(5, terrain->heights), wgpu::bind(9, target.palette)});
   target.bound_pipeline = pipeline;
+  target.bound_terrain = terrain;
 }
 
 template <typename T>
@@ -97,8 +99,7 @@ GpuParams preview_params(const GpuParams& base, const PreviewCamera& camera, Pre
   params.view = {t, w / h, pixel, 0};
   params.info = {base.info.x, 0, width, height};
   params.extra = {std::max(samples, 1u), static_cast<uint32_t>(mode), 0, base.extra.w};
-  const float m = static_cast<float>(march == 0 ? 1 : std::min(march, 64u));
-  params.march = {m, 3000 * m, 192 * m, 0};
+  params.march = march_record(march);
   return params;
 }
 
@@ -107,11 +108,12 @@ namespace {
 // Work of one picture: pixels x samples^2 x march, as the shader does it.
 uint64_t picture_work(uint32_t w, uint32_t h, uint32_t samples, uint32_t march) {
   const uint64_t s = std::max(samples, 1u);
-  const uint64_t m = march == 0 ? 1 : std::min(march, 64u);
+  const uint64_t m = clamp_march(march);
   return uint64_t{w} * h * s * s * m;
 }
 
-PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, uint32_t h, const PreviewPacing& pacing) {
+PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, uint32_t h, const PreviewPacing& pacing,
+                         std::shared_ptr<const TerrainMap> terrain) {
   const wgpu::Device& device = renderer.device;
   PreviewBuild build;
   build.width = w;
@@ -128,10 +130,11 @@ PreviewBuild start_build(const Renderer& renderer, PreviewKey key, uint32_t w, u
       device, "preview palette", WGPUBufferUsage_Storage, palette.entries.data(),
       std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES) * sizeof(Vec4f));
   build.pipeline = sky_pipeline(renderer, key.preset);
+  build.terrain = std::move(terrain);
   build.bind_group = wgpu::create_bind_group(
       device, "preview", wgpu::bind_group_layout(build.pipeline, 0),
       {wgpu::bind(0, build.params), wgpu::bind(1, build.layers), wgpu::bind(2, build.view),
-       wgpu::bind(5, renderer.heights), wgpu::bind(9, build.palette)});
+       wgpu::bind(5, build.terrain->heights), wgpu::bind(9, build.palette)});
   build.base = preview_params(pack_params(key.preset, layers.count), key.camera, key.mode, w, h, key.samples,
                               key.march);
   // Rows whose work fits a band, in whole workgroups of 8.
@@ -180,6 +183,7 @@ void take_build(PreviewTarget& target) {
   target.texture = build.texture;
   target.view = build.view;
   target.bind_group.reset();
+  target.bound_terrain.reset();  // the build's map goes with it
   target.drawn = std::move(build.key);
   target.build.reset();
 }
@@ -207,29 +211,32 @@ void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encode
     // The target keeps its picture (of another size, stretched by the blit) until this is whole.
     if (!target.build || target.build->width != w || target.build->height != h ||
         !same_key(target.build->key, preset, camera, samples, mode, march)) {
-      target.heightmap = make_heightmap(renderer, preset).check;
-      target.build = start_build(renderer, PreviewKey{preset, camera, samples, mode, march}, w, h, pacing);
+      HeightmapUse terrain = make_heightmap(renderer, preset);
+      target.heightmap = terrain.check;
+      target.build = start_build(renderer, PreviewKey{preset, camera, samples, mode, march}, w, h, pacing,
+                                 std::move(terrain.map));
     }
-    if (continue_build(renderer, *target.build, pacing.frame_budget)) take_build(target);
+    if (continue_build(renderer, *target.build, pacing.turn_budget)) take_build(target);
     return;
   }
 
   target.build.reset();
   if (!sized) remake_texture(renderer, target, w, h);
-  // Set now, drawn when the painter submits its encoder later this frame.
+  // Set now, drawn when the caller submits its encoder.
   target.drawn = PreviewKey{preset, camera, samples, mode, march};
 
-  target.heightmap = make_heightmap(renderer, preset).check;
+  const HeightmapUse terrain = make_heightmap(renderer, preset);
+  target.heightmap = terrain.check;
   const PackedLayers layers = pack(preset);
   const GpuParams params = preview_params(pack_params(preset, layers.count), camera, mode, w, h, samples, march);
   const PackedPalette palette = pack_palette(preset);
-  // Queue writes land before the painter's encoder is submitted, so this pass reads them.
+  // Queue writes land before the caller's encoder is submitted, so this pass reads them.
   write(renderer, target.params, &params, 1);
   write(renderer, target.layers, layers.records.data(), layers.records.size());
   write(renderer, target.palette, palette.entries.data(), std::min<size_t>(palette.entries.size(), PALETTE_ENTRIES));
 
   const wgpu::ComputePipeline pipeline = sky_pipeline(renderer, preset);
-  bind_pipeline(renderer, target, pipeline);
+  bind_pipeline(renderer, target, pipeline, terrain.map);
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "preview");
   wgpuComputePassEncoderSetPipeline(pass.get(), pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, target.bind_group.get(), 0, nullptr);

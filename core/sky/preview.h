@@ -15,11 +15,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace caelumix {
 
 struct Renderer;
+struct TerrainMap;
 
 // The editor keeps yaw in [-180, 180), pitch in [-89, 89] and fov in 20..140; render_preview
 // clamps again on its own (fov 10..170, pitch -89..89) and takes yaw as it is.
@@ -47,7 +49,7 @@ struct PreviewKey {
   bool operator==(const PreviewKey&) const = default;
 };
 
-// A picture too big for one frame of a CPU rasteriser, drawn a few bands of rows a frame into
+// A picture too big for one turn of a CPU rasteriser, drawn a few bands of rows a turn into
 // a texture of its own while the target goes on showing the picture it has.
 struct PreviewBuild {
   PreviewKey key;
@@ -59,6 +61,7 @@ struct PreviewBuild {
   wgpu::Buffer layers;  // its own, so that a quick picture drawn meanwhile leaves them alone
   wgpu::Buffer palette;
   wgpu::ComputePipeline pipeline;  // of the picture's own layer kinds
+  std::shared_ptr<const TerrainMap> terrain;  // the picture's own, for every band
   wgpu::BindGroup bind_group;
   GpuParams base;       // the picture's parameters; each band sets its first row
   uint32_t rows = 8;    // a band's rows
@@ -77,18 +80,19 @@ struct PreviewTarget {
   wgpu::TextureView view;                // of that texture
   wgpu::BindGroup bind_group;            // "preview": render_main's group 0 for this target,
   wgpu::ComputePipeline bound_pipeline;  // made from this sky pipeline's layout
+  std::shared_ptr<const TerrainMap> bound_terrain;  // and binding this terrain map
   wgpu::BindGroup blit_bind_group;       // "blit": made by bind_blit after every remake
   PendingErrorCheck heightmap;           // the GPU's verdict on the terrain map the picture read
   std::optional<PreviewBuild> build;     // a picture on its way, shown once whole
 };
 
-// When a picture is drawn in one go and when a few bands a frame: pictures of more than
+// When a picture is drawn in one go and when a few bands a turn: pictures of more than
 // `direct_work` (width x height x samples^2 x march) are built in bands of at most
-// `band_work`, their submissions taking about `frame_budget` a frame (at least one band).
+// `band_work`, their submissions taking about `turn_budget` a turn (at least one band).
 struct PreviewPacing {
   uint64_t direct_work = 400000;
   uint64_t band_work = 65536;
-  std::chrono::nanoseconds frame_budget = std::chrono::milliseconds(60);
+  std::chrono::nanoseconds turn_budget = std::chrono::milliseconds(60);
 };
 
 // The display pass, one per window.
@@ -110,8 +114,8 @@ PreviewTarget create_preview_target(const wgpu::Device& device);
 // preview) is built instead over several calls, in bands submitted by this function itself,
 // into a texture of its own: the target shows its last picture (stretched, after a resize)
 // until the new one is whole, then takes it in one go. Such a call may take about the pacing's
-// frame budget on a GPU that works inside its submissions. While a build is on its way the
-// caller must call again (ask for the next frame): `building()` tells.
+// turn budget on a GPU that works inside its submissions. While a build is on its way the
+// caller must call again (in its next turn): `building()` tells.
 void render_preview(const Renderer& renderer, const wgpu::CommandEncoder& encoder, PreviewTarget& target,
                     const Preset& preset, const PreviewCamera& camera, PreviewMode mode, uint32_t width,
                     uint32_t height, uint32_t samples, uint32_t march, const PreviewPacing& pacing = {});

@@ -12,9 +12,10 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
   r->sky = wgpu::create_shader_module(device, "sky.wgsl", sky_wgsl);
   const wgpu::ShaderModule heightmap = wgpu::create_shader_module(device, "heightmap.wgsl", heightmap_wgsl);
 
-  constexpr uint64_t heights_bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * sizeof(float);
-  r->heights = wgpu::create_buffer(device, "heights", heights_bytes, WGPUBufferUsage_Storage);
   r->height_range = wgpu::create_buffer(device, "height range", 16, WGPUBufferUsage_Storage);
+  auto no_terrain = std::make_shared<TerrainMap>();
+  no_terrain->heights = wgpu::create_buffer(device, "no heights", 16, WGPUBufferUsage_Storage);
+  r->no_terrain = std::move(no_terrain);
 
   r->height_pipeline = wgpu::create_compute_pipeline(device, "height_main", heightmap, "height_main");
   r->range_pipeline = wgpu::create_compute_pipeline(device, "range_main", heightmap, "range_main");
@@ -23,7 +24,6 @@ std::shared_ptr<Renderer> create_renderer(const wgpu::Device& device, const wgpu
 }
 
 wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, KindSet kinds) {
-  std::lock_guard lock(renderer.sky_pipelines_mutex);
   auto [at, added] = renderer.sky_pipelines.try_emplace(kinds);
   if (added) {
     const WGPUConstantEntry mask = wgpu::constant("kinds_mask", kinds);
@@ -37,7 +37,6 @@ wgpu::ComputePipeline sky_pipeline(const Renderer& renderer, const Preset& prese
 }
 
 bool sky_pipeline_built(const Renderer& renderer, KindSet kinds) {
-  std::lock_guard lock(renderer.sky_pipelines_mutex);
   return renderer.sky_pipelines.contains(kinds);
 }
 

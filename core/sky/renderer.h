@@ -1,6 +1,6 @@
 #pragma once
-// The sky renderer on the GPU: the Renderer with its pipelines and heightmap, the terrain
-// heightmap's cache, and export faces rendered in bands and read back without blocking.
+// The sky renderer on the GPU: the Renderer with its pipelines and the terrain maps it keeps,
+// and export faces rendered in bands and read back without blocking.
 
 #include "core/export/face_pixels.h"
 #include "core/gpu/gpu_context.h"
@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,18 +22,18 @@ namespace caelumix {
 
 struct Preset;
 
-// What the terrain heightmap was made from. A recipe is only `made` once the GPU has reported
-// its passes done without error: passes that never ran (a refused allocation or submission)
-// must not leave a map marked as made that the next picture would be drawn on.
-struct HeightmapCache {
-  std::optional<GpuGen> made;     // `heights` holds this recipe's map, confirmed by the GPU
-  std::optional<GpuGen> pending;  // submitted last, the GPU's verdict still to come
-  PendingErrorCheck verdict;      // that verdict: `pending` becomes `made` on no error, or is dropped
+// One terrain's heightmap, made once from its recipe. A face or a picture holds the map it
+// started with until its last band is in, so a map made meanwhile for another terrain is a
+// buffer of its own and never what those bands read.
+struct TerrainMap {
+  std::optional<GpuGen> gen;  // the recipe; empty for the renderer's stand-in without terrain
+  wgpu::Buffer heights;       // "heights": 2048 x 2048 f32, 0..1 once made
+  PendingErrorCheck verdict;  // the GPU's verdict on the passes that made it
 };
 
-// The one GPU object of the sky renderer, shared (std::shared_ptr) by the editor state and the
-// preview. Everything is made once; only the two caches change, each behind its mutex: the sky
-// pipelines, built as pictures ask for them, and the heightmap.
+// The one GPU object of the sky renderer, held by the sky worker and used on its thread alone.
+// Everything is made once; only the two caches change, through the read-only reference every
+// operation takes: the sky pipelines, built as pictures ask for them, and the terrain maps.
 struct Renderer {
   wgpu::Device device;
   wgpu::Queue queue;
@@ -42,17 +41,21 @@ struct Renderer {
   wgpu::ComputePipeline height_pipeline;  // the heightmap module's three passes
   wgpu::ComputePipeline range_pipeline;
   wgpu::ComputePipeline shape_pipeline;
-  wgpu::Buffer heights;       // "heights": 2048 x 2048 f32, 0..1 once made
-  wgpu::Buffer height_range;  // "height range": lowest and highest raw height
+  wgpu::Buffer height_range;  // "height range": lowest and highest raw height, while a map is made
+  // Bound in place of a map where no terrain is drawn: the sky shader then reads no height.
+  std::shared_ptr<const TerrainMap> no_terrain;
 
   // render_main of sky.wgsl built for each set of kinds asked for so far (see sky_pipeline);
   // never emptied while the renderer lives.
-  mutable std::mutex sky_pipelines_mutex;
   mutable std::map<KindSet, wgpu::ComputePipeline> sky_pipelines;
 
-  mutable std::mutex heightmap_mutex;
-  mutable HeightmapCache heightmap;  // empty until the first visible terrain is drawn
+  // The terrain maps made, the last asked for first: at most KEPT_TERRAIN_MAPS of them, the
+  // newest, wait for the next picture or face of their terrain; more only while held.
+  mutable std::vector<std::shared_ptr<const TerrainMap>> terrain_maps;
 };
+
+// 16 MB each: enough for an export's terrain and the preview's, each kept across the other's turns.
+inline constexpr size_t KEPT_TERRAIN_MAPS = 2;
 
 inline constexpr uint32_t HEIGHTMAP_TEXELS = 2048;
 
@@ -80,21 +83,23 @@ bool sky_pipeline_built(const Renderer& renderer, KindSet kinds);
 
 // The heightmap that a picture about to be drawn will read.
 struct HeightmapUse {
+  std::shared_ptr<const TerrainMap> map;  // what to bind; the stand-in when there is no terrain
   bool remade = false;      // this call submitted the three passes
-  PendingErrorCheck check;  // the GPU's verdict on the map the picture reads (ready and without
-                            // error when it was confirmed before, or there is no terrain)
+  PendingErrorCheck check;  // the GPU's verdict on that map (ready and without error when it
+                            // was confirmed before, or there is no terrain)
 };
 
-// Makes the map of the first visible terrain unless it is made (confirmed by the GPU) or on its
-// way (submitted, verdict not in yet): the three passes go in a submission of their own, inside
-// an error scope of their own, so that their verdict does not hang on the caller's work. Any
-// work submitted after this call sees the new map. A remake whose verdict was an error is
-// dropped from the cache, so the next call for that terrain submits the passes again; a caller
-// that keeps a picture (the preview) should draw it again when `check` reports an error.
+// The map of the first visible terrain: the one kept for its recipe, made (confirmed by the
+// GPU) or on its way (submitted, verdict not in yet), or else a new one whose three passes go in
+// a submission of their own, inside an error scope of their own, so that their verdict does not
+// hang on the caller's work. Any work submitted after this call sees the new map. A map whose
+// verdict was an error is let go of, so the next call for that terrain submits the passes again;
+// a caller that keeps a picture (the preview) should draw it again when `check` reports an error.
+// The caller holds `map` for as long as its work binds it.
 HeightmapUse make_heightmap(const Renderer& renderer, const Preset& preset);
 
-// The bands of a face still to be submitted, and what they draw with.
-struct FaceBands;
+// A face being drawn: its GPU objects, and where its next band starts.
+struct FaceDrawing;
 
 // A face on its way back from the GPU.
 struct FaceReadback {
@@ -104,8 +109,8 @@ struct FaceReadback {
   PendingErrorCheck heightmap;  // what it said about the terrain map the face reads
   uint32_t side = 0;
   uint32_t row_bytes = 0;    // ceil(side / 32) x 256: rows padded to the copy alignment
-  std::string refused;       // set when render_face could not start the face at all
-  std::shared_ptr<FaceBands> bands;            // set while bands remain to be submitted
+  std::string refused;       // set when render_face or start_face could not start the face at all
+  std::shared_ptr<FaceDrawing> drawing;        // set while bands remain to be submitted
   std::vector<PendingErrorCheck> band_errors;  // what the GPU said about each later submission
 };
 
@@ -137,7 +142,7 @@ FaceReadback render_face_in_bands(const Renderer& renderer, const Preset& preset
                                   uint32_t samples, uint32_t march, uint32_t rows,
                                   std::optional<KindSet> kinds = std::nullopt);
 
-// A face whose bands are submitted a few at a time by continue_face, so that no frame carries
+// A face whose bands are submitted a few at a time by continue_face, so that no turn carries
 // the whole face on a GPU that runs its work inside the submission (a CPU rasteriser). Bands
 // are smaller than render_face's: rows x columns x samples^2 x march stays at or below 65536,
 // in at least 8 rows; where 8 whole rows hold more, a band is a tile of at least 8 columns.

@@ -66,9 +66,9 @@ SkyWorker::~SkyWorker() {
 void SkyWorker::ask_picture(const PictureRequest& request) {
   {
     std::lock_guard lock(mutex_);
-    if (picture_asked_ == request) return;
-    picture_asked_ = request;
-    ++picture_generation_;
+    if (picture_request_ == request) return;
+    picture_request_ = request;
+    ++pictures_asked_;
   }
   wake_.notify_all();
 }
@@ -81,9 +81,9 @@ std::optional<Picture> SkyWorker::take_picture() {
 void SkyWorker::ask_face(FaceRequest request) {
   {
     std::lock_guard lock(mutex_);
-    face_asked_ = std::move(request);
+    face_request_ = std::move(request);
     face_ready_.reset();
-    ++face_generation_;
+    ++faces_asked_;
   }
   wake_.notify_all();
 }
@@ -96,9 +96,9 @@ std::optional<FaceResult> SkyWorker::take_face() {
 void SkyWorker::drop_face() {
   {
     std::lock_guard lock(mutex_);
-    face_asked_.reset();
+    face_request_.reset();
     face_ready_.reset();
-    ++face_generation_;
+    ++faces_asked_;
   }
   wake_.notify_all();
 }
@@ -113,107 +113,131 @@ std::optional<std::string> SkyWorker::failure() const {
   return failure_;
 }
 
+// What the worker's thread holds: its GPU objects, made, used and let go there (declared in the
+// order they are made, so they go in reverse), and the work in hand.
+struct SkyWorker::Desk {
+  explicit Desk(const SkyWorkerOptions& options) : gpu(create_headless_gpu()) {
+    pacing = options.pacing;
+    pacing.turn_budget = options.turn;
+    if (!gpu) return;
+    renderer = create_renderer(gpu->device, gpu->queue, options.sky_wgsl);
+    target = create_preview_target(renderer->device);
+  }
+
+  GpuResult<GpuContext> gpu;
+  std::shared_ptr<Renderer> renderer;  // none without a GPU
+  std::optional<PreviewTarget> target;
+  PictureReadback readback;
+  PreviewPacing pacing;
+
+  std::optional<PictureRequest> picture;  // the request drawn this turn, if any
+  std::uint64_t picture_in_hand = 0;      // its number
+  std::uint64_t picture_handed_back = 0;  // the number of the request last handed back (or given up)
+
+  std::optional<FaceRequest> face_request;  // until its face is handed back
+  std::uint64_t face_in_hand = 0;           // its number
+  std::optional<FaceReadback> face;         // once started
+};
+
 void SkyWorker::run() {
-  // Everything GPU lives in this frame, so it is let go here, on this thread.
-  GpuResult<GpuContext> gpu = create_headless_gpu();
-  std::shared_ptr<Renderer> renderer;
-  if (gpu) renderer = create_renderer(gpu->device, gpu->queue, options_.sky_wgsl);
+  Desk desk(options_);
   {
     std::lock_guard lock(mutex_);
     preparing_ = false;
-    if (!gpu) failure_ = gpu.error();
+    if (!desk.gpu) failure_ = desk.gpu.error();
   }
-  PreviewPacing pacing = options_.pacing;
-  pacing.frame_budget = options_.turn;
-  std::optional<PreviewTarget> target;
-  if (renderer) target = create_preview_target(renderer->device);
-  PictureReadback readback;
+  while (wait_for_work(desk)) {
+    if (desk.picture) picture_turn(desk);
+    if (desk.face_request) face_turn(desk);
+  }
+}
 
-  std::uint64_t picture_done = 0;  // the request generation last handed back
-  std::uint64_t face_seen = 0;     // the face generation the readback below belongs to
-  std::optional<FaceRequest> face_request;
-  std::optional<FaceReadback> face;
+bool SkyWorker::wait_for_work(Desk& desk) {
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [&] {
+    return stop_ || pictures_asked_ != desk.picture_handed_back || faces_asked_ != desk.face_in_hand ||
+           desk.face_request;
+  });
+  if (stop_) return false;
+  desk.picture.reset();
+  if (pictures_asked_ != desk.picture_handed_back) {
+    if (desk.renderer) {
+      desk.picture = picture_request_;
+      desk.picture_in_hand = pictures_asked_;
+    } else {
+      desk.picture_handed_back = pictures_asked_;  // nothing to draw with
+    }
+  }
+  if (faces_asked_ != desk.face_in_hand) {
+    desk.face_in_hand = faces_asked_;
+    desk.face.reset();
+    desk.face_request = face_request_;
+  }
+  return true;
+}
 
-  const auto set_preparing = [this](bool preparing) {
+void SkyWorker::picture_turn(Desk& desk) {
+  const PictureRequest& ask = *desk.picture;
+  const PreviewKey& key = ask.key;
+  const Renderer& renderer = *desk.renderer;
+  PreviewTarget& target = *desk.target;
+  desk.gpu->poll();  // the terrain map's verdict, for render_preview
+  if (!sky_pipeline_built(renderer, kinds_used(key.preset))) set_preparing(true);
+  const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer.device, "preview");
+  render_preview(renderer, encoder, target, key.preset, key.camera, key.mode, ask.width, ask.height, key.samples,
+                 key.march, desk.pacing);
+  wgpu::submit(renderer.queue, wgpu::finish(encoder, "preview"));
+  set_preparing(false);
+  if (building(target) || !target.drawn || !(*target.drawn == key)) return;  // more bands next turn
+
+  // A picture drawn on a terrain map that the GPU failed to make is drawn again.
+  desk.gpu->poll_until([&] { return target.heightmap.ready(); });
+  if (target.heightmap.ready() && target.heightmap.error()) return;
+  std::optional<Picture> read = read_picture(desk.gpu.value(), target, desk.readback);
+  std::lock_guard lock(mutex_);
+  if (read) picture_ready_ = std::move(read);
+  desk.picture_handed_back = desk.picture_in_hand;
+}
+
+void SkyWorker::face_turn(Desk& desk) {
+  const FaceRequest& ask = *desk.face_request;
+  if (!desk.renderer) {
+    hand_face_back(desk, {ask.face, false, {}, failure().value_or("no GPU")});
+    return;
+  }
+  const Renderer& renderer = *desk.renderer;
+  if (!desk.face) {
+    if (!sky_pipeline_built(renderer, kinds_used(ask.preset))) set_preparing(true);
+    desk.face = start_face(renderer, ask.preset, ask.face, ask.side, ask.samples, ask.march);
+    set_preparing(false);
+  }
+  const bool submitted_all = continue_face(renderer, *desk.face, options_.turn);
+  FacePoll poll = poll_face(*desk.face, desk.gpu.value());
+  if (poll.status == FacePoll::Status::waiting) {
+    // Only the map is left: wait for it here rather than spin through the loop.
+    const FaceReadback& face = *desk.face;
+    if (submitted_all) desk.gpu->poll_until([&] { return face.map.state() != wgpu::PendingMap::State::pending; });
+    return;
+  }
+  const bool ok = poll.status == FacePoll::Status::ready;
+  hand_face_back(desk, {ask.face, ok, std::move(poll.pixels), std::move(poll.message)});
+}
+
+void SkyWorker::set_preparing(bool preparing) {
+  std::lock_guard lock(mutex_);
+  preparing_ = preparing;
+}
+
+void SkyWorker::hand_face_back(Desk& desk, FaceResult result) {
+  {
     std::lock_guard lock(mutex_);
-    preparing_ = preparing;
-  };
-  const auto hand_face_back = [&](FaceResult result) {
-    std::lock_guard lock(mutex_);
-    if (face_seen == face_generation_) {  // else a newer request or a drop came meanwhile
+    if (desk.face_in_hand == faces_asked_) {  // else a newer request or a drop came meanwhile
       face_ready_ = std::move(result);
-      face_asked_.reset();
-    }
-    face_request.reset();
-    face.reset();
-  };
-
-  for (;;) {
-    std::optional<PictureRequest> picture;
-    std::uint64_t picture_generation = 0;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] {
-        return stop_ || picture_generation_ != picture_done || face_generation_ != face_seen || face_request;
-      });
-      if (stop_) break;
-      if (picture_generation_ != picture_done && renderer) {
-        picture = picture_asked_;
-        picture_generation = picture_generation_;
-      } else if (!renderer) {
-        picture_done = picture_generation_;  // nothing to draw with
-      }
-      if (face_generation_ != face_seen) {
-        face_seen = face_generation_;
-        face.reset();
-        face_request = face_asked_;
-      }
-    }
-
-    if (picture) {
-      const PictureRequest& ask = *picture;
-      const PreviewKey& key = ask.key;
-      gpu->poll();  // the terrain map's verdict, for render_preview
-      if (!sky_pipeline_built(*renderer, kinds_used(key.preset))) set_preparing(true);
-      const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(renderer->device, "preview");
-      render_preview(*renderer, encoder, *target, key.preset, key.camera, key.mode, ask.width, ask.height,
-                     key.samples, key.march, pacing);
-      wgpu::submit(renderer->queue, wgpu::finish(encoder, "preview"));
-      set_preparing(false);
-      if (!building(*target) && target->drawn && *target->drawn == key) {
-        // A picture drawn on a terrain map that the GPU failed to make is drawn again.
-        gpu->poll_until([&] { return target->heightmap.ready(); });
-        if (!(target->heightmap.ready() && target->heightmap.error())) {
-          std::optional<Picture> read = read_picture(gpu.value(), *target, readback);
-          std::lock_guard lock(mutex_);
-          if (read) picture_ready_ = std::move(read);
-          picture_done = picture_generation;
-        }
-      }
-    }
-
-    if (face_request) {
-      if (!renderer) {
-        hand_face_back({face_request->face, false, {}, failure().value_or("no GPU")});
-        continue;
-      }
-      const FaceRequest& ask = *face_request;
-      if (!face) {
-        if (!sky_pipeline_built(*renderer, kinds_used(ask.preset))) set_preparing(true);
-        face = start_face(*renderer, ask.preset, ask.face, ask.side, ask.samples, ask.march);
-        set_preparing(false);
-      }
-      const bool submitted_all = continue_face(*renderer, *face, options_.turn);
-      FacePoll poll = poll_face(*face, gpu.value());
-      if (poll.status == FacePoll::Status::waiting) {
-        // Only the map is left: wait for it here rather than spin through the loop.
-        if (submitted_all) gpu->poll_until([&] { return face->map.state() != wgpu::PendingMap::State::pending; });
-        continue;
-      }
-      const bool ok = poll.status == FacePoll::Status::ready;
-      hand_face_back({ask.face, ok, std::move(poll.pixels), std::move(poll.message)});
+      face_request_.reset();
     }
   }
+  desk.face_request.reset();
+  desk.face.reset();
 }
 
 }  // namespace caelumix

@@ -30,7 +30,7 @@ struct SkyWorkerOptions {
   std::string sky_wgsl{shaders::sky_wgsl};  // tests swap in a broken shader
   // How much GPU work a turn submits before the worker looks for newer requests.
   std::chrono::nanoseconds turn = std::chrono::milliseconds(40);
-  PreviewPacing pacing{};  // its frame budget is taken from `turn`
+  PreviewPacing pacing{};  // its turn budget is taken from `turn`
 };
 
 // A preview picture as render_preview draws it: `width` x `height` rgba16float texels (binary16
@@ -96,7 +96,18 @@ class SkyWorker {
   std::optional<std::string> failure() const;
 
  private:
+  struct Desk;  // the thread's own: its GPU objects and the work in hand
+
+  // The thread's loop: the wait, then a turn of each kind of work there is.
   void run();
+  // Waits for work and takes the newest requests in hand; false once the worker is to stop.
+  bool wait_for_work(Desk& desk);
+  // Draws the picture in hand (or a turn's bands of it) and hands it back once whole.
+  void picture_turn(Desk& desk);
+  // Submits a turn's bands of the face in hand, and hands it back once it is done or failed.
+  void face_turn(Desk& desk);
+  void set_preparing(bool preparing);
+  void hand_face_back(Desk& desk, FaceResult result);
 
   SkyWorkerOptions options_;
   mutable std::mutex mutex_;
@@ -105,12 +116,13 @@ class SkyWorker {
   bool preparing_ = true;
   std::optional<std::string> failure_;
 
-  std::optional<PictureRequest> picture_asked_;
-  std::uint64_t picture_generation_ = 0;  // counts requests
+  // Requests are numbered as they come: the newest picture request is number pictures_asked_.
+  std::optional<PictureRequest> picture_request_;  // the newest
+  std::uint64_t pictures_asked_ = 0;
   std::optional<Picture> picture_ready_;
 
-  std::optional<FaceRequest> face_asked_;
-  std::uint64_t face_generation_ = 0;  // counts face requests and drops
+  std::optional<FaceRequest> face_request_;  // until its face is handed back or dropped
+  std::uint64_t faces_asked_ = 0;            // face requests and drops
   std::optional<FaceResult> face_ready_;
 
   std::thread thread_;  // last: starts once everything above is made

@@ -108,6 +108,11 @@ void HeadlessGui::release(const Ui& ui, int button) {
   frame(ui);
 }
 
+void HeadlessGui::press_at(ImVec2 point, const Ui& ui, int button) {
+  io_of(context_).MousePos = point;
+  press(ui, button);
+}
+
 void HeadlessGui::click_at(ImVec2 point, const Ui& ui, int modifiers, int button) {
   set_modifiers(modifiers);
   move_to(point, ui);

@@ -101,6 +101,8 @@ class HeadlessGui {
   void move_to(ImVec2 point, const Ui& ui);
   void press(const Ui& ui, int button = 0);
   void release(const Ui& ui, int button = 0);
+  // Moves the pointer and presses in the same frame, as a pen's touch or a jump of the pointer.
+  void press_at(ImVec2 point, const Ui& ui, int button = 0);
   void click_at(ImVec2 point, const Ui& ui, int modifiers = no_modifiers, int button = 0);
   void double_click_at(ImVec2 point, const Ui& ui);
   // Presses at `from`, moves by `delta` points in `steps` frames, releases.

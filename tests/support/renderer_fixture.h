@@ -11,7 +11,7 @@ namespace caelumix::test {
 
 // The process's Renderer, made on first use. Call CAELUMIX_REQUIRE_GPU() first.
 const Renderer& shared_renderer();
-// The same renderer as a shared pointer, for owners such as the editor state.
+// The same renderer as a shared pointer.
 std::shared_ptr<Renderer> shared_renderer_handle();
 
 // Polls a face until it is ready or failed (a minute at most; a face that never comes back

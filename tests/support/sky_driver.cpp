@@ -25,7 +25,7 @@ const SkyPipelines& pipelines() {
     auto* p = new SkyPipelines;
     const Renderer& renderer = shared_renderer();
     p->render = sky_pipeline(renderer, ALL_KINDS);  // the full shader: the tests give it any records
-    p->heights = renderer.heights;
+    p->heights = renderer.no_terrain->heights;  // the records given here draw no terrain
     return p;
   }();
   return *made;

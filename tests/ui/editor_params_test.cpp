@@ -734,6 +734,20 @@ TEST_F(LayerRows, RemovingAStopNeedsTwoAndTakesItOutAfterTheRows) {
   EXPECT_FALSE(gui.log().find_in("stops/0", "🗙")->enabled);
 }
 
+TEST_F(LayerRows, AStopsRemoveButtonIsAsTallAsTheWidgetsOfItsRow) {
+  show(read_layer("gradient", stop_lines({"0 #000000", "1 #ffffff"})));
+  for (const std::string row : {"stops/0", "stops/1"}) {
+    SCOPED_TRACE(row);
+    const LoggedItem* cross = gui.log().find_in(row, "🗙");
+    const LoggedItem* position = gui.log().find_in(row, "position");
+    const LoggedItem* intensity = gui.log().find_in(row, "intensity");
+    ASSERT_TRUE(cross && position && intensity);
+    EXPECT_FLOAT_EQ(cross->height(), position->height());
+    EXPECT_FLOAT_EQ(cross->height(), intensity->height());
+    EXPECT_FLOAT_EQ(cross->min.y, position->min.y);
+  }
+}
+
 TEST_F(LayerRows, EightStopsDisableAddAStopUntilOneIsRemovedInTheSameFrame) {
   show(read_layer("gradient", stop_lines({"0 #000000", "0.1 #111111", "0.2 #222222", "0.3 #333333",
                                           "0.4 #444444", "0.5 #555555", "0.6 #666666",

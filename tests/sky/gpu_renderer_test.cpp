@@ -310,6 +310,13 @@ TEST(FaceErrors, LostDeviceFails) {
 
 // ---- Heightmap ----
 
+// Whether the renderer keeps a map of `gen` that the GPU has confirmed made.
+bool made_map(const Renderer& renderer, const GpuGen& gen) {
+  return std::any_of(renderer.terrain_maps.begin(), renderer.terrain_maps.end(), [&](const auto& map) {
+    return map->gen == gen && map->verdict.ready() && !map->verdict.error();
+  });
+}
+
 TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
   CAELUMIX_REQUIRE_GPU();
   const GpuContext& gpu = shared_gpu();
@@ -317,7 +324,7 @@ TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
   const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY, NOOP_HEIGHTMAP);
   auto remade = [&](const Preset& p) { return make_heightmap(*renderer, p).remade; };
   EXPECT_FALSE(remade(preset_of({NoiseParams{}})));
-  EXPECT_FALSE(renderer->heightmap.pending || renderer->heightmap.made);
+  EXPECT_TRUE(renderer->terrain_maps.empty());
 
   TerrainParams t;
   Preset p = preset_of({t});
@@ -358,10 +365,10 @@ TEST(Heightmap, RemadeOnlyWhenTheRecipeChanges) {
   EXPECT_FALSE(remade(p)) << "a second terrain";
   p.layers[0].hidden = true;
   EXPECT_TRUE(remade(p)) << "the first hidden";
-  const std::optional<GpuGen> kept = renderer->heightmap.pending;
+  const std::optional<GpuGen> kept = renderer->terrain_maps.front()->gen;
   p.layers[1].hidden = true;
   EXPECT_FALSE(remade(p)) << "all hidden";
-  EXPECT_EQ(renderer->heightmap.pending, kept);
+  EXPECT_EQ(renderer->terrain_maps.front()->gen, kept);
 }
 
 TEST(Heightmap, KeptOnlyOnceTheGpuReportsItsPassesDone) {
@@ -375,13 +382,13 @@ TEST(Heightmap, KeptOnlyOnceTheGpuReportsItsPassesDone) {
   const HeightmapUse first = make_heightmap(*good, p);
   EXPECT_TRUE(first.remade);
   EXPECT_FALSE(make_heightmap(*good, p).remade) << "submitted again before its verdict";
-  EXPECT_FALSE(good->heightmap.made.has_value());
+  EXPECT_FALSE(made_map(*good, *gen));
   ASSERT_TRUE(gpu.poll_until([&] { return first.check.ready(); }));
   EXPECT_EQ(first.check.error(), std::nullopt);
   const HeightmapUse made = make_heightmap(*good, p);
   EXPECT_FALSE(made.remade);
   EXPECT_TRUE(made.check.ready());
-  EXPECT_EQ(good->heightmap.made, gen);
+  EXPECT_TRUE(made_map(*good, *gen));
 
   EXPECT_EQ(render_face_and_wait(*good, p, 0, 16).status, Status::ready);
 
@@ -395,7 +402,7 @@ TEST(Heightmap, KeptOnlyOnceTheGpuReportsItsPassesDone) {
   ASSERT_TRUE(gpu.poll_until([&] { return refused.check.ready(); }));
   EXPECT_NE(refused.check.error(), std::nullopt);
   EXPECT_TRUE(make_heightmap(*broken, p).remade) << "a failed map is not made again";
-  EXPECT_FALSE(broken->heightmap.made.has_value());
+  EXPECT_FALSE(made_map(*broken, *gen));
   const FacePoll poll = render_face_and_wait(*broken, p, 0, 16);
   gpu.set_event_handler(nullptr);
   EXPECT_EQ(poll.status, Status::failed);
@@ -433,6 +440,65 @@ TEST(Heightmap, ARefusedFaceLeavesNoMapMarkedMadeThatWasNot) {
   EXPECT_EQ(differ, 0u) << "pixels drawn on a map that was never made";
 }
 
+TEST(Heightmap, EachTerrainHasAMapOfItsOwnKeptWhileHeldAndTheLastFewKeptForTheirNext) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const auto renderer = create_renderer(gpu.device, gpu.queue, EMPTY_SKY, NOOP_HEIGHTMAP);
+  const Preset a = terrain_preset(1), b = terrain_preset(2), c = terrain_preset(3), d = terrain_preset(4);
+  const auto remade = [&](const Preset& p) { return make_heightmap(*renderer, p).remade; };
+
+  HeightmapUse held = make_heightmap(*renderer, a);
+  EXPECT_TRUE(held.remade);
+  EXPECT_TRUE(remade(b));
+  EXPECT_NE(make_heightmap(*renderer, b).map->heights.get(), held.map->heights.get())
+      << "two terrains share one buffer";
+  // Turns of two terrains in alternation make neither again.
+  for (int turn = 0; turn < 3; ++turn) {
+    EXPECT_FALSE(remade(a)) << "turn " << turn;
+    EXPECT_FALSE(remade(b)) << "turn " << turn;
+  }
+  EXPECT_EQ(make_heightmap(*renderer, a).map, held.map);
+
+  // Newer terrains: the held map stays, and beside it only the newest.
+  EXPECT_TRUE(remade(c));
+  EXPECT_TRUE(remade(d));
+  EXPECT_EQ(make_heightmap(*renderer, a).map, held.map) << "a map in use was made again";
+  EXPECT_EQ(renderer->terrain_maps.size(), KEPT_TERRAIN_MAPS);
+  EXPECT_TRUE(remade(b)) << "a map nothing held was kept past the newest";
+  EXPECT_TRUE(remade(c)) << "a map nothing held was kept past the newest";
+
+  // Let go of, it goes once newer ones come.
+  held = {};
+  EXPECT_TRUE(remade(d));
+  EXPECT_LE(renderer->terrain_maps.size(), KEPT_TERRAIN_MAPS);
+  EXPECT_TRUE(remade(a));
+}
+
+TEST(Face, AFaceWhoseBandsGoInWhileAnotherTerrainIsDrawnReadsItsOwn) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const Renderer& renderer = shared_renderer();
+  const Preset own = terrain_preset(6161), other = terrain_preset(6162);  // recipes no other test makes
+  // 32 pixels at 16 samples and march 16: four bands of 8 rows.
+  const auto alone = [&](const Preset& p) { return ready_pixels(render_face_and_wait(p, 0, 32, 4, 16), 32); };
+  const FacePixels want_own = alone(own);
+  const FacePixels want_other = alone(other);
+  ASSERT_FALSE(want_own == want_other) << "the two terrains look the same: the test shows nothing";
+
+  const auto differing = [](const FacePixels& got, const FacePixels& want) {
+    size_t count = 0;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) count += got[i] != want[i];
+    return count + (got.size() > want.size() ? got.size() - want.size() : want.size() - got.size());
+  };
+
+  FaceReadback face = start_face(renderer, own, 0, 32, 4, 16);
+  ASSERT_FALSE(continue_face(renderer, face, std::chrono::nanoseconds(0))) << "the face went in one band";
+  EXPECT_EQ(differing(alone(other), want_other), 0u) << "the other terrain's face";
+  while (!continue_face(renderer, face, std::chrono::nanoseconds(0))) {
+  }
+  EXPECT_EQ(differing(ready_pixels(wait_for_face(face, gpu), 32), want_own), 0u) << "the face of its own terrain";
+}
+
 // The heights buffer is storage only, so a small pass copies it where it can be read back.
 constexpr std::string_view COPY_HEIGHTS = R"(
 @group(0) @binding(0) var<storage, read> src: array<f32>;
@@ -441,8 +507,9 @@ constexpr std::string_view COPY_HEIGHTS = R"(
 fn copy_main(@builtin(global_invocation_id) id: vec3u) { dst[id.x] = src[id.x]; }
 )";
 
-// Records the copy of `renderer.heights` into `encoder`; the result is copy-source.
-wgpu::Buffer record_heights_copy(const Renderer& renderer, const wgpu::CommandEncoder& encoder) {
+// Records the copy of `heights` into `encoder`; the result is copy-source.
+wgpu::Buffer record_heights_copy(const Renderer& renderer, const wgpu::Buffer& heights,
+                                 const wgpu::CommandEncoder& encoder) {
   const wgpu::Device& device = renderer.device;
   const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
   const wgpu::Buffer out = wgpu::create_buffer(device, "heights out", bytes,
@@ -450,7 +517,7 @@ wgpu::Buffer record_heights_copy(const Renderer& renderer, const wgpu::CommandEn
   const auto module = wgpu::create_shader_module(device, "copy heights", COPY_HEIGHTS);
   const auto pipeline = wgpu::create_compute_pipeline(device, "copy_main", module, "copy_main");
   const auto group = wgpu::create_bind_group(device, "copy heights", wgpu::bind_group_layout(pipeline, 0),
-                                             {wgpu::bind(0, renderer.heights), wgpu::bind(1, out)});
+                                             {wgpu::bind(0, heights), wgpu::bind(1, out)});
   const wgpu::ComputePassEncoder pass = wgpu::begin_compute_pass(encoder, "");
   wgpuComputePassEncoderSetPipeline(pass.get(), pipeline.get());
   wgpuComputePassEncoderSetBindGroup(pass.get(), 0, group.get(), 0, nullptr);
@@ -473,12 +540,13 @@ TEST(Heightmap, SpansZeroToOneAndTiles) {
   for (const TerrainParams& t : {rough, stepped}) {
     Preset p = preset_of({t});
     p.seed = seed++;
-    ASSERT_TRUE(make_heightmap(renderer, p).remade);
+    const HeightmapUse made = make_heightmap(renderer, p);
+    ASSERT_TRUE(made.remade);
     const wgpu::CommandEncoder encoder = wgpu::create_command_encoder(gpu.device, "");
     const uint64_t bytes = uint64_t{HEIGHTMAP_TEXELS} * HEIGHTMAP_TEXELS * 4;
     const wgpu::Buffer copy = wgpu::create_buffer(gpu.device, "heights copy", bytes,
                                                   WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst);
-    const wgpu::Buffer out = record_heights_copy(renderer, encoder);
+    const wgpu::Buffer out = record_heights_copy(renderer, made.map->heights, encoder);
     wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), out.get(), 0, copy.get(), 0, bytes);
     wgpu::submit(gpu.queue, wgpu::finish(encoder, ""));
     const void* data = test::map_and_wait(copy, bytes);

@@ -478,6 +478,25 @@ TEST(Preview, FollowsEachPicturesPipeline) {
   }
 }
 
+TEST(Preview, FollowsEachPicturesTerrain) {
+  CAELUMIX_REQUIRE_GPU();
+  // One target drawing two terrains of the same kinds in turn: one pipeline, but a map of each
+  // terrain's own, so the target's bind group must follow the map too.
+  const Renderer& renderer = shared_renderer();
+  PreviewTarget target = create_preview_target(renderer.device);
+  Preset other = builtin("Red Canyon");
+  other.seed += 1;
+  Inputs in;
+  in.camera = {45, -20, 90};
+  const Picture canyon = preview_picture(builtin("Red Canyon"), in);
+  EXPECT_GT(differing_pixels(canyon, preview_picture(other, in)), 0u) << "the two terrains look the same";
+  for (const Preset& preset : {builtin("Red Canyon"), other, builtin("Red Canyon")}) {
+    SCOPED_TRACE(preset.seed);
+    preview_frame(target, preset, in);
+    EXPECT_EQ(differing_pixels(read_picture(target), preview_picture(preset, in)), 0u);
+  }
+}
+
 TEST(Preview, ZeroSizeDrawsOnePixel) {
   CAELUMIX_REQUIRE_GPU();
   PreviewTarget target = create_preview_target(shared_renderer().device);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,68 @@ layer calibration {
   EXPECT_EQ(editor.find("shown", row(2))->selected, std::optional<bool>(false));
   editor.click("shown", row(2));
   EXPECT_FALSE(editor.state.preset.layers[1].hidden);
+}
+
+// Ten layers, the 2nd and the 10th rectangle lights: the longest labels, with one and two digits.
+std::string rectangles() {
+  std::string text = "cmxp 1\nname Rectangles\n";
+  for (int n = 1; n <= 10; ++n) text += n == 2 || n == 10 ? "layer light {\n  shape rect\n}\n" : "layer stars {\n}\n";
+  return text;
+}
+
+// A window tall enough to show the tenth row without scrolling.
+const ImVec2 TALL{1440, 1200};
+
+// Drags the left panel's inner edge until the panel is `width` wide.
+void narrow_left_panel(EditorDriver& editor, float width) {
+  const LoggedItem* panel = editor.find("editor panel");
+  ASSERT_TRUE(panel);
+  editor.gui.drag_from({panel->max.x - 1, panel->centre().y}, {width - panel->width(), 0}, editor.ui);
+  editor.settle();
+  ASSERT_EQ(editor.find("editor panel")->width(), width);
+}
+
+TEST(LayerList, LongLabelsEndBeforeTheButtonsWhichTakeClicksOnTheirWholeRectangle) {
+  for (const float width : {240.0f, 250.0f, 262.0f}) {
+    for (const std::size_t n : {2u, 10u}) {
+      const std::string label = std::to_string(n) + ". Light, Rectangle";
+      SCOPED_TRACE(label + " in a panel " + std::to_string(width) + " wide");
+      EditorDriver editor(TALL);
+      editor.open(rectangles());
+      narrow_left_panel(editor, width);
+      const LoggedItem* text = editor.find(label, row(n));
+      const LoggedItem* up = editor.find(UP, row(n));
+      ASSERT_TRUE(text && up);
+      EXPECT_LT(text->max.x, up->min.x) << "the label ends before the buttons";
+      // Whole, or cut with an ellipsis after the start of the label.
+      if (text->text != label) {
+        ASSERT_TRUE(text->text.ends_with("\u2026")) << text->text;
+        EXPECT_TRUE(label.starts_with(text->text.substr(0, text->text.size() - 3))) << text->text;
+      }
+
+      // Clicked just inside its left or its right edge, a button does what it says.
+      for (const std::string_view button : {UP, CROSS}) {
+        for (const bool left_edge : {true, false}) {
+          SCOPED_TRACE(std::string(button) + (left_edge ? " left edge" : " right edge"));
+          EditorDriver clicked(TALL);
+          clicked.open(rectangles());
+          narrow_left_panel(clicked, width);
+          const LoggedItem* at = clicked.find(button, row(n));
+          ASSERT_TRUE(at);
+          clicked.gui.click_at({left_edge ? at->min.x + 1 : at->max.x - 1, at->centre().y}, clicked.ui);
+          const std::vector<Layer>& layers = clicked.state.preset.layers;
+          if (button == UP) {
+            ASSERT_EQ(layers.size(), 10u);
+            EXPECT_EQ(layers[n - 2].kind(), LayerKind::light) << "moved one place earlier";
+            EXPECT_EQ(clicked.state.selected, std::optional<std::size_t>(n - 2));
+          } else {
+            ASSERT_EQ(layers.size(), 9u);
+            EXPECT_EQ(clicked.state.selected, std::optional<std::size_t>(std::min<std::size_t>(n - 1, 8)));
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(LayerList, ArrowsAreOffAtTheEndsAndTheCrossAlwaysOn) {

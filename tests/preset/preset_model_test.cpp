@@ -2,7 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace caelumix;
+
+namespace {
+
+// The kind's place in ADD_MENU_KINDS.
+std::size_t add_menu_position(LayerKind kind) {
+  return static_cast<std::size_t>(std::find(ADD_MENU_KINDS.begin(), ADD_MENU_KINDS.end(), kind) -
+                                  ADD_MENU_KINDS.begin());
+}
+
+}  // namespace
 
 TEST(PresetModel, DefaultPresetIsOneGradient) {
   Preset p = default_preset();

@@ -1,7 +1,7 @@
 // Our ImGui renderer drawing into a small offscreen target, read back: ImGui's sRGB colours come
 // out as the same bytes on a plain and on an sRGB target, commands past 65,536 vertices draw
-// from their own vertices, a rebuilt font atlas is uploaded again, and empty or outlying clip
-// rectangles draw nothing and pass validation.
+// from their own vertices, a rebuilt font atlas is uploaded again, empty or outlying clip
+// rectangles draw nothing and pass validation, and clips reach the bottom of a tall target.
 #include "shell/imgui_renderer.h"
 #include "tests/support/gpu_fixture.h"
 
@@ -16,9 +16,15 @@
 namespace caelumix {
 namespace {
 
+// The target's size unless a test says otherwise: wider than tall.
 constexpr uint32_t width = 64, height = 48;
 
+struct Size {
+  uint32_t width, height;
+};
+
 struct Pixels {
+  uint32_t width = 0;
   std::vector<uint8_t> rgba;  // width x height, rows tight
   std::array<int, 3> at(uint32_t x, uint32_t y) const {
     const size_t i = (size_t(y) * width + x) * 4;
@@ -29,11 +35,11 @@ struct Pixels {
 // A headless ImGui context of the target's size, telling ImGui that we handle VtxOffset.
 class Gui {
  public:
-  Gui() {
+  explicit Gui(Size size = {width, height}) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(float(width), float(height));
+    io.DisplaySize = ImVec2(float(size.width), float(size.height));
     io.DeltaTime = 1.0f / 60.0f;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   }
@@ -50,7 +56,9 @@ class Gui {
 
 // Draws `data` into a fresh target cleared to black and reads it back; fails the test on a GPU
 // validation error.
-Pixels render(ImGuiRenderer& renderer, const ImDrawData& data, WGPUTextureFormat format) {
+Pixels render(ImGuiRenderer& renderer, const ImDrawData& data, WGPUTextureFormat format,
+              Size size = {width, height}) {
+  const auto [width, height] = size;
   const GpuContext& gpu = test::shared_gpu();
   auto texture = wgpu::create_texture_2d(gpu.device, "imgui target", width, height, format,
                                          WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc);
@@ -68,7 +76,7 @@ Pixels render(ImGuiRenderer& renderer, const ImDrawData& data, WGPUTextureFormat
     wgpu::submit(gpu.queue, wgpu::finish(encoder, "imgui test"));
   });
   EXPECT_TRUE(checked.ok()) << checked.error();
-  Pixels pixels;
+  Pixels pixels{width, {}};
   const auto* mapped = static_cast<const uint8_t*>(test::map_and_wait(readback, size_t(row) * height));
   if (!mapped) return pixels;
   pixels.rgba.resize(size_t(width) * height * 4);
@@ -180,6 +188,32 @@ TEST(ImGuiRenderer, EmptyAndOutlyingClipRectanglesDrawNothingAndPassValidation) 
     for (uint32_t x = 0; x < width; ++x) {
       const std::array<int, 3> want = x < 8 && y < 8 ? std::array<int, 3>{0, 0, 255}
                                                      : std::array<int, 3>{0, 0, 0};
+      ASSERT_EQ(pixels.at(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(ImGuiRenderer, ClipRectanglesReachTheBottomOfATallTarget) {
+  CAELUMIX_REQUIRE_GPU();
+  // Taller than wide, so a scissor held to the target's width would cut the lower rows.
+  const Size tall{32, 72};
+  Gui gui(tall);
+  ImGuiRenderer renderer = make_renderer(WGPUTextureFormat_RGBA8Unorm, false);
+  ImDrawData& data = gui.frame([](ImDrawList& list) {
+    list.PushClipRect(ImVec2(4, 20), ImVec2(28, 66));
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(32, 72), IM_COL32(0, 200, 100, 255));
+    list.PopClipRect();
+    list.PushClipRect(ImVec2(0, 68), ImVec2(40, 90));  // past the bottom and the right: clamped
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(32, 72), IM_COL32(0, 0, 255, 255));
+    list.PopClipRect();
+  });
+  const Pixels pixels = render(renderer, data, WGPUTextureFormat_RGBA8Unorm, tall);
+  ASSERT_FALSE(pixels.rgba.empty());
+  for (uint32_t y = 0; y < tall.height; ++y) {
+    for (uint32_t x = 0; x < tall.width; ++x) {
+      std::array<int, 3> want{0, 0, 0};
+      if (x >= 4 && x < 28 && y >= 20 && y < 66) want = {0, 200, 100};
+      if (y >= 68) want = {0, 0, 255};
       ASSERT_EQ(pixels.at(x, y), want) << x << "," << y;
     }
   }

@@ -73,7 +73,10 @@ TEST(CmxpWrite, FormatColorAndToward) {
   EXPECT_EQ(format_color({29, 32, 38}, 1), "#1d2026");
   EXPECT_EQ(format_color({255, 192, 112}, 0), "#ffc070 0");
   EXPECT_EQ(format_color({0, 10, 15}, 0.5f), "#000a0f 0.5");
-  EXPECT_EQ(format_toward(-20, 15.25f), "  toward -20 15.25");
+  GradientParams g = default_gradient();
+  g.toward = {-20, 15.25f};
+  const std::string block = block_of(new_layer(g));
+  EXPECT_EQ(block.substr(0, block.find('\n') + 1), "  toward -20 15.25\n");
 }
 
 TEST(CmxpWrite, DefaultPresetIsElevenLines) {
@@ -145,6 +148,71 @@ TEST(CmxpWrite, OptionalLinesAreLeftOutAtTheirNeutralValues) {
             "  atmosphere 0.2 #6aa0ff\n  clouds 0.5\n  night #ffc070 0.5\n  rings 1.5 2.5 0.8\n  ring #c8b898\n");
 
   EXPECT_EQ(block_of(new_layer(CalibrationParams{})), "");
+}
+
+// Each kind's defaults write the lines that are always written and leave out every optional
+// line, whose default is its neutral value.
+TEST(CmxpWrite, EachKindsDefaultsWriteOnlyItsAlwaysWrittenLines) {
+  Preset p = with_layers({});
+  for (LayerParams& params : default_kinds()) p.layers.push_back(new_layer(std::move(params)));
+  EXPECT_EQ(write_preset(p),
+            "cmxp 1\nname Untitled\ntype abstract\nseed 1\nturn 0 0 0\n"
+            "\nlayer gradient {\n  toward 0 90\n  stop 0 #1d2026\n  stop 1 #9fb4d0\n}\n"
+            "\nlayer sun {\n  toward 30 20\n  size 1.5\n  softness 0.4\n  glow 0.35 12\n  color #fff2dc 8\n"
+            "  light 1.5\n}\n"
+            "\nlayer clouds {\n  height 1500\n  scale 1800\n  cover 0.45\n  softness 0.3\n  detail 5\n"
+            "  color #ffffff\n  shade #8a93a6\n}\n"
+            "\nlayer haze {\n  color #c4ccd6\n  density 0.3\n  height 800\n  sun 0.5\n}\n"
+            "\nlayer terrain {\n  scale 1500\n  height 450\n  detail 7\n  ridges 0.5\n  power 1.6\n  eye 30\n"
+            "  low #7a6a4c\n  high #9c8a70\n  cliff #5c524a\n  cliffs 38\n  grain 0.4\n  ambient 1\n}\n"
+            "\nlayer water {\n  level 60\n  color #1a3340\n  mirror 0.2\n  ripples 0.4\n}\n"
+            "\nlayer lava {\n  level 40\n  color #ff6a1a 3\n  crust #241410\n  scale 40\n  glow 1 120\n}\n"
+            "\nlayer stars {\n  density 6\n  size 0.12\n  brightness 6\n  spikes 0.15\n  warm #ffc890\n"
+            "  cool #b0c8ff\n}\n"
+            "\nlayer nebula {\n  scale 2\n  detail 6\n  warp 0.8\n  cover 0.5\n  dust 0.4\n  inner #ff9a6a 1.5\n"
+            "  outer #6a2a9a\n}\n"
+            "\nlayer galaxy {\n  toward 20 60\n  width 10\n  scale 4\n  dust 0.5\n  color #e8dcf0 0.8\n}\n"
+            "\nlayer planet {\n  toward -20 15\n  size 12\n  axis 0 80\n  surface rock\n  detail 6\n  low #4a5a7a\n"
+            "  high #b8a88a\n}\n"
+            "\nlayer light {\n  shape disc\n  toward 0 30\n  size 10\n  softness 1\n  color #ffffff 2\n}\n"
+            "\nlayer band {\n  toward 0 90\n  at 0\n  width 4\n  softness 3\n  color #e8dcc8\n}\n"
+            "\nlayer noise {\n  scale 3\n  detail 4\n  low #000000\n  high #ffffff\n}\n"
+            "\nlayer calibration {\n}\n");
+}
+
+// Every operation the reader takes, of every kind, away from its neutral value: the text
+// reads and is written back byte for byte, so no line the reader takes is dropped or moved.
+TEST(CmxpWrite, EveryOperationOfEveryKindIsWrittenBack) {
+  constexpr std::string_view text =
+      "cmxp 1\nname Every operation\ntype space\nseed 2\nturn 0 0 0\n"
+      "\nlayer gradient {\n  hidden\n  blend add\n  opacity 0.5\n  toward 10 80\n  stop 0 #102030\n"
+      "  stop 0.25 #405060 2\n  stop 1 #708090\n}\n"
+      "\nlayer light {\n  blend normal\n  shape rect\n  toward 5 25\n  size 12 6\n  spin 15\n  round 2\n"
+      "  softness 0.5\n  glow 0.4 30\n  color #ffeedd 3\n}\n"
+      "\nlayer light {\n  shape ring\n  toward -5 35\n  size 8\n  thickness 1.5\n  softness 2\n  glow 1 180\n"
+      "  color #ddeeff\n}\n"
+      "\nlayer band {\n  toward 15 70\n  at -10\n  width 6\n  softness 2\n  floor\n  color #c8b8a8\n}\n"
+      "\nlayer noise {\n  scale 5\n  detail 3\n  seed 7\n  contrast 2\n  low #010203\n  high #fefdfc 0.5\n}\n"
+      "\nlayer sun {\n  toward 40 10\n  size 2\n  softness 0.2\n  glow 0.5 20\n  color #fff0e0 6\n  light 2\n}\n"
+      "\nlayer clouds {\n  height 1200\n  scale 1600\n  cover 0.6\n  softness 0.2\n  detail 4\n  seed 3\n"
+      "  color #f8f8f8\n  shade #707a8a\n}\n"
+      "\nlayer terrain {\n  scale 1200\n  height 600\n  detail 6\n  seed 11\n  ridges 0.3\n  power 2\n"
+      "  terrace 4 0.5\n  craters 0.25\n  dunes 50 0.2\n  basin 800 0.4\n  eye 20\n  low #605040\n"
+      "  high #908070\n  cliff #504840\n  cliffs 40\n  snow #f0f0f8\n  snowline 0.7\n  grain 0.3\n"
+      "  ambient 1.2\n}\n"
+      "\nlayer water {\n  level 80\n  color #203848\n  mirror 0.3\n  ripples 0.5\n}\n"
+      "\nlayer lava {\n  level 50\n  color #ff7020 4\n  crust #302018\n  scale 60\n  glow 2 200\n}\n"
+      "\nlayer haze {\n  color #b0c0d0\n  density 0.4\n  height 900\n  sun 0.6\n}\n"
+      "\nlayer stars {\n  density 8\n  size 0.2\n  brightness 5\n  spikes 0.3\n  seed 5\n  warm #ffd0a0\n"
+      "  cool #a0c0ff\n}\n"
+      "\nlayer nebula {\n  scale 3\n  detail 5\n  seed 6\n  warp 1\n  cover 0.4\n  dust 0.5\n"
+      "  inner #ffa070 2\n  outer #602090\n}\n"
+      "\nlayer galaxy {\n  toward 30 50\n  width 12\n  scale 5\n  dust 0.6\n  seed 8\n  color #e0d0f0 0.7\n}\n"
+      "\nlayer planet {\n  toward -30 20\n  size 10\n  axis 10 70\n  surface ice\n  detail 5\n  seed 9\n"
+      "  low #405070\n  high #b0a080\n  atmosphere 0.3 #70a0ff 1.5\n  clouds 0.4\n  night #ffc070 0.5\n"
+      "  rings 1.5 3 0.7\n  ring #c0b090\n}\n"
+      "\nlayer calibration {\n  blend screen\n}\n";
+  EXPECT_EQ(write_preset(read_ok(text)), text);
 }
 
 // Every kind's defaults, and every optional line switched on, read back equal.

@@ -271,6 +271,10 @@ TEST_F(WindowProgram, WithoutArgumentsShowsTheStartPresetAndItsPreview) {
   EXPECT_EQ(shot.height, 880u);
   EXPECT_TRUE(shown) << "the preview stayed one flat colour (channel spread " << spread << ")\n"
                      << program.report();
+  // A normal start has nothing to say: no GPU layer warnings (Dawn's for a missing Vulkan).
+  for (const std::string& line : test::lines_of(program.output())) {
+    EXPECT_NE(line.rfind("Warning:", 0), 0u) << line;
+  }
 }
 
 // Every command line starts the window; only the first argument counts, and one that cannot

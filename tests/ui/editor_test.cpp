@@ -16,6 +16,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -218,6 +219,94 @@ TEST_F(EditorTest, DraggingScrollingAndDoubleClickingMoveTheCamera) {
 
   gui.double_click("preview", ui);
   EXPECT_EQ(state.camera, PreviewCamera{});
+}
+
+TEST_F(EditorTest, ThePointersMotionBeforeAPressNeverTurnsTheView) {
+  frame();
+  frame();
+  const LoggedItem preview = gui.item("preview");
+  const float height = preview.height();
+  gui.move_to({5, 5}, ui);  // over the menu bar, outside the preview
+  // The pointer jumps into the preview and presses there in one frame, then lets go.
+  gui.press_at(preview.centre(), ui);
+  gui.release(ui);
+  EXPECT_EQ(state.camera, PreviewCamera{});
+  // After such a press, only the travel from where it happened turns the view.
+  gui.frames(30, ui);  // past a double-click's time
+  gui.move_to({5, 5}, ui);
+  gui.press_at(preview.centre(), ui);
+  gui.move_to({preview.centre().x + 10, preview.centre().y}, ui);
+  gui.release(ui);
+  EXPECT_NEAR(state.camera.yaw, -10 * 90 / height, 1e-3);
+  EXPECT_NEAR(state.camera.pitch, 0, 1e-6);
+}
+
+// The colours of the vertices drawn over the preview's bottom-left corner, where its readout of
+// the camera and its hint stand, in the last frame.
+std::set<ImU32> colours_at_bottom_left(const LoggedItem& preview) {
+  std::set<ImU32> colours;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawVert& v : list->VtxBuffer) {
+      if (v.pos.x >= preview.min.x + 8 && v.pos.x < preview.min.x + 200 && v.pos.y >= preview.max.y - 40 &&
+          v.pos.y <= preview.max.y - 8)
+        colours.insert(v.col);
+    }
+  }
+  return colours;
+}
+
+TEST_F(EditorTest, TheReadoutOverThePreviewIsWhiteAtTwoThirds) {
+  frame();
+  frame();
+  const std::set<ImU32> colours = colours_at_bottom_left(gui.item("preview"));
+  ASSERT_EQ(colours.size(), 1u);
+  const ImU32 colour = *colours.begin();
+  // Our renderer blends ImGui's colours unmultiplied (source times its alpha over the rest), so a
+  // glyph's full pixel over black is each channel times alpha: premultiplied 170, 170, 170, 170.
+  const unsigned alpha = (colour >> IM_COL32_A_SHIFT) & 0xFF;
+  EXPECT_EQ(alpha, 170u);
+  for (const int shift : {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT}) {
+    const unsigned channel = (colour >> shift) & 0xFF;
+    EXPECT_NEAR(channel * alpha / 255.0, 170, 1) << "channel at bit " << shift;
+  }
+
+  // In the smallest window it wraps rather than running past the preview's right edge.
+  gui.set_display_size({900, 560});
+  gui.frames(4, ui);
+  const LoggedItem preview = gui.item("preview");
+  ImVec2 low(FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX);
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+      if (v.col != colour) continue;
+      low = ImVec2(std::min(low.x, v.pos.x), std::min(low.y, v.pos.y));
+      high = ImVec2(std::max(high.x, v.pos.x), std::max(high.y, v.pos.y));
+    }
+  }
+  ASSERT_LT(low.x, high.x) << "the readout is drawn";
+  // A glyph may reach a fraction of a point past its pen's box.
+  EXPECT_GE(low.x, preview.min.x + 7);
+  EXPECT_LE(high.x, preview.max.x - 7);
+  EXPECT_LE(high.y, preview.max.y - 7);
+  EXPECT_GT(high.y - low.y, 20) << "on more than one line";
+}
+
+TEST_F(EditorTest, ThePreviewHeaderKeepsGroundWithItsComboInEveryWindowSize) {
+  for (const ImVec2 size : {ImVec2{1440, 880}, ImVec2{900, 560}, ImVec2{1100, 700}}) {
+    SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+    gui.set_display_size(size);
+    gui.frames(4, ui);
+    const LoggedItem* ground = nullptr;
+    for (const LoggedItem& item : gui.log().items())
+      if (item.kind == ItemKind::text && item.text == "Ground" && item.scope.starts_with("preview panel")) ground = &item;
+    ASSERT_TRUE(ground);
+    const LoggedItem combo = gui.item("preview march");
+    EXPECT_NEAR(ground->centre().y, combo.centre().y, 1);
+    EXPECT_LT(ground->max.x, combo.min.x);
+    EXPECT_LE(combo.max.x, gui.item("preview panel").max.x);
+  }
 }
 
 TEST_F(EditorTest, YawWrapsIntoTheHalfOpenCircle) {

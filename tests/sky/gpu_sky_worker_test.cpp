@@ -1,8 +1,9 @@
 // The sky worker against the renderer on the tests' own device: its pictures are render_preview's
-// and its faces render_face's, texel for texel; the newest picture request is what comes; a face
-// asked in place of another, or dropped, never comes; a sky shader the GPU rejects fails the face
-// with one line. Then the window's side: show_picture puts a picture's texels into the window
-// device's texture as they are, and a new size gets a new texture and blit bind group.
+// and its faces render_face's, texel for texel, also when a face and a picture of two terrains
+// take turns; the newest picture request is what comes; a face asked in place of another, or
+// dropped, never comes; a sky shader the GPU rejects fails the face with one line. Then the
+// window's side: show_picture puts a picture's texels into the window device's texture as they
+// are, and a new size (a new width or height alone too) gets a new texture and blit bind group.
 
 #include "core/sky/preview.h"
 #include "core/sky/renderer.h"
@@ -46,7 +47,7 @@ constexpr auto QUIET = 1500ms;
 // Pictures of more than 2048 units of work are built 8 rows a band, one band a turn (the
 // worker's budget is its turn), so small pictures go through the banded path over several turns.
 constexpr std::chrono::nanoseconds TURN = 1ns;
-constexpr PreviewPacing PACING{.direct_work = 2048, .band_work = 1024, .frame_budget = TURN};
+constexpr PreviewPacing PACING{.direct_work = 2048, .band_work = 1024, .turn_budget = TURN};
 
 using test::builtin;
 
@@ -274,6 +275,28 @@ TEST_F(Worker, OfRequestsInARowTheLastOnesPictureComesLast) {
   }
 }
 
+TEST_F(Worker, OfTwoRequestsAMomentApartTheSecondsPictureComesLast) {
+  // The second request comes while the first is drawn, read back or handed back, or before it
+  // is seen: whichever, the second's picture is the last to come.
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const float yaw = -170.0f + 7.0f * static_cast<float>(round);  // pictures no round asked before
+    const PictureRequest first = picture_request("Emerald Nebula", {yaw, 5, 90}, PreviewMode::look_around, 36, 16);
+    PictureRequest second = first;
+    second.key.camera.pitch = 25;
+    worker().ask_picture(first);
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * (round % 16)));
+    worker().ask_picture(second);
+    std::optional<Picture> got;
+    while ((got = picture_within(worker(), QUIET)) && !(got->key == second.key)) {
+      ASSERT_TRUE(got->key == first.key) << "a picture of nothing asked here came";
+    }
+    ASSERT_TRUE(got) << "the second request's picture never came";
+  }
+  const std::optional<Picture> more = picture_within(worker(), QUIET);
+  EXPECT_FALSE(more) << "another picture came after the last request's, yaw " << more->key.camera.yaw;
+}
+
 TEST_F(Worker, FacesAreThoseRenderFaceDraws) {
   struct Case {
     const char* what;
@@ -331,6 +354,47 @@ TEST_F(Worker, AFaceAskedInPlaceOfAnotherOrDroppedNeverComes) {
   ASSERT_TRUE(next) << "no face came after a drop";
   EXPECT_EQ(next->face, 5u);
   EXPECT_TRUE(next->ok) << next->message;
+}
+
+TEST_F(Worker, AFaceAndAPictureOfOtherTerrainsDrawnInTurnsEachReadTheirOwnTerrain) {
+  // A face of eight bands and a picture of four, one band a turn: their turns alternate, and
+  // each began on its own terrain's map while the other was under way.
+  const FaceRequest face{builtin("Archipelago"), 0, 64, 4, 8};
+  const FacePixels want_face = reference_face(face);
+  struct Order {
+    const char* what;
+    bool face_first;
+    float yaw;  // a picture of its own in each order
+  };
+  for (const Order& order : {Order{"the face first", true, 45}, Order{"the picture first", false, 30}}) {
+    SCOPED_TRACE(order.what);
+    const PictureRequest picture =
+        picture_request("Red Canyon", {order.yaw, -5, 90}, PreviewMode::look_around, 60, 32, 2, 2);
+    ASSERT_GT(work(picture), PACING.direct_work);
+    const std::vector<uint16_t> want_picture = reference_picture(picture, PACING);
+    if (order.face_first) {
+      worker().ask_face(face);
+      std::this_thread::sleep_for(30ms);  // the face is under way
+      worker().ask_picture(picture);
+    } else {
+      // Seen together, the picture has the first turn.
+      worker().ask_picture(picture);
+      worker().ask_face(face);
+    }
+    std::optional<Picture> got_picture;
+    std::optional<FaceResult> got_face;
+    for (const Clock::time_point end = Clock::now() + DEADLINE; (!got_picture || !got_face) && Clock::now() < end;) {
+      if (!got_picture) got_picture = worker().take_picture();
+      if (!got_face) got_face = worker().take_face();
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(got_picture) << "the picture never came";
+    ASSERT_TRUE(got_face) << "the face never came";
+    EXPECT_TRUE(got_picture->key == picture.key);
+    EXPECT_TRUE(same_texels(got_picture->texels, want_picture, picture.width)) << "the picture";
+    EXPECT_TRUE(got_face->ok) << got_face->message;
+    EXPECT_EQ(differing_pixels(got_face->pixels, want_face), 0u) << "the face";
+  }
 }
 
 // The preview widget's paint callback, prepared frame after frame as the painter does.
@@ -397,11 +461,11 @@ TEST_F(Worker, ThePreviewShowsThePictureOfItsInputsAndAsksOnlyForANewScene) {
   EXPECT_TRUE(frames.screen().shown == full);
   EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 36, 16), reference_picture(full, PACING), 36));
 
-  // A frame whose layout settles keeps its picture: nothing is asked, nothing changes.
+  // A frame whose layout settles asks for nothing: the picture shown stays.
   PictureRequest turned = full;
   turned.key.camera.yaw = 60;
   PreviewCallback settling = callback_for(turned, progress);
-  settling.keep_picture = true;
+  settling.ask_nothing = true;
   frames.for_a_while(settling);
   EXPECT_TRUE(frames.screen().asked == full);
   EXPECT_TRUE(frames.screen().shown == full);
@@ -569,6 +633,39 @@ TEST(PreviewScreen, ShowsAPicturesTexelsAndRemakesItsTextureForANewSize) {
   EXPECT_TRUE(screen.shown == (PictureRequest{red_again.key, 50, 3}));
   EXPECT_TRUE(same_texels(texture_texels(screen.texture, 50, 3), red_again.texels, 50));
   EXPECT_GT(blit_red_green(blit, screen)[0], 150);
+}
+
+TEST(PreviewScreen, ANewHeightOrWidthAloneGetsATextureOfItsOwn) {
+  CAELUMIX_REQUIRE_GPU();
+  const GpuContext& gpu = shared_gpu();
+  const Blit blit = create_blit(gpu.device, WGPUTextureFormat_RGBA8Unorm);
+  struct Case {
+    const char* what;
+    uint32_t width, height;
+  };
+  // Each from the size of the one before; the colours take turns, so a blit of the old
+  // texture shows.
+  const Case cases[] = {{"first", 40, 5}, {"taller", 40, 9}, {"shorter", 40, 3}, {"narrower", 24, 3},
+                        {"wider", 56, 3}};
+  PreviewScreen screen;
+  wgpu::Texture before;  // kept, so that its handle cannot be reused
+  bool green = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Picture picture = numbered_picture(c.width, c.height, green, 0);
+    const GpuResult<bool> checked =
+        check_gpu_errors(gpu, [&] { show_picture(gpu.device, gpu.queue, blit, screen, picture); });
+    EXPECT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ(screen.width, c.width);
+    EXPECT_EQ(screen.height, c.height);
+    EXPECT_NE(screen.texture.get(), before.get());
+    EXPECT_TRUE(same_texels(texture_texels(screen.texture, c.width, c.height), picture.texels, c.width));
+    const std::array<double, 2> shown = blit_red_green(blit, screen);
+    EXPECT_GT(shown[green ? 1 : 0], 150) << "the blit shows another texture";
+    EXPECT_LT(shown[green ? 0 : 1], 10) << "the blit shows another texture";
+    before = screen.texture;
+    green = !green;
+  }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <optional>
 #include <string>
 #include <vector>
@@ -190,6 +192,39 @@ TEST(MenuBar, ViewModesAndResetTheView) {
   editor.click_popup_entry("Look around");
   EXPECT_EQ(editor.state.preview_mode, PreviewMode::look_around);
   EXPECT_FALSE(editor.popup_entry("Look around"));
+}
+
+// Where the text of a popup's entry starts: the leftmost glyph vertex in the text colour within
+// the entry's rectangle, in the popup's own draw list, in the last frame.
+float text_left(const LoggedItem& entry) {
+  const std::string window = entry.scope.substr(0, entry.scope.find('/'));
+  const ImGuiWindow* popup = ImGui::FindWindowByName(window.c_str());
+  float left = FLT_MAX;
+  if (!popup) return left;
+  const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+  for (const ImDrawVert& v : popup->DrawList->VtxBuffer)
+    if (v.col == text && v.pos.x >= entry.min.x && v.pos.x <= entry.max.x && v.pos.y >= entry.min.y &&
+        v.pos.y <= entry.max.y)
+      left = std::min(left, v.pos.x);
+  return left;
+}
+
+TEST(MenuBar, ViewEntriesStartTheirTextsInOneColumn) {
+  EditorDriver editor;
+  editor.settle();
+  editor.click("View");
+  const LoggedItem* look = editor.popup_entry("Look around");
+  const LoggedItem* strip = editor.popup_entry("Strip");
+  const LoggedItem* reset = editor.popup_entry("Reset the view");
+  ASSERT_TRUE(look && strip && reset);
+  const float column = text_left(*reset);
+  ASSERT_LT(column, FLT_MAX);
+  // The glyphs' own left bearings differ by less than a point.
+  EXPECT_NEAR(text_left(*look), column, 1);
+  EXPECT_NEAR(text_left(*strip), column, 1);
+  // The selected entry's fill and the hovered entry's reach as far either way.
+  EXPECT_FLOAT_EQ(look->min.x, reset->min.x);
+  EXPECT_FLOAT_EQ(look->max.x, reset->max.x);
 }
 
 }  // namespace

@@ -706,6 +706,58 @@ TEST(Layout, WrapRowGoesOnToFurtherLinesWhenNarrow) {
   }
 }
 
+TEST(Layout, WrapRowTakesALabelOnToTheNextLineWithTheWidgetItNames) {
+  // At some of these widths the label fits at a line's end and its combo does not.
+  int wrapped = 0, separators = 0;
+  for (float width = 200; width <= 420; width += 3) {
+    SCOPED_TRACE(width);
+    HeadlessGui gui;
+    std::uint32_t value = 2;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.left("header", {.default_width = width, .min_width = width}, [&] {
+        gui::WrapRow wrap;
+        gui::selectable("Look around", true);
+        gui::selectable("Strip", false);
+        gui::button("Reset");
+        gui::separator();
+        gui::label("Ground");
+        { gui::Combo combo("march", "×2"); }
+        gui::separator();
+        gui::label("Samples");
+        gui::drag_value("samples", value, {.min = 1, .max = 4});
+      });
+    };
+    gui.frames(2, ui);
+    const LoggedItem panel = gui.item("header");
+    // Every separator line stands between two items of its line.
+    const ImU32 line_colour = ImGui::GetColorU32(ImGuiCol_Separator);
+    for (const ImDrawVert& v : ImGui::FindWindowByName("header")->DrawList->VtxBuffer) {
+      if (v.col != line_colour || v.pos.x >= panel.max.x - 2) continue;  // not the panel's edge
+      bool left = false, right = false;
+      for (const LoggedItem& item : gui.log().items()) {
+        if (item.kind == ItemKind::panel || v.pos.y < item.min.y || v.pos.y > item.max.y) continue;
+        left = left || item.max.x < v.pos.x;
+        right = right || item.min.x > v.pos.x;
+      }
+      EXPECT_TRUE(left && right) << "a separator at " << v.pos.x << ", " << v.pos.y;
+      ++separators;
+    }
+    for (const auto& [label, widget] : {std::pair{"Ground", "march"}, {"Samples", "samples"}}) {
+      const LoggedItem text = gui.item(label);
+      const LoggedItem named = gui.item(widget);
+      EXPECT_NEAR(text.centre().y, named.centre().y, 1) << label << " on the line of its widget";
+      EXPECT_LT(text.max.x, named.min.x) << label;
+      EXPECT_LE(named.max.x, panel.max.x - 8) << widget;
+      EXPECT_EQ(text.kind, ItemKind::text);
+      EXPECT_EQ(text.scope, "header");
+      if (text.min.x == panel.min.x + 8) ++wrapped;
+    }
+  }
+  EXPECT_GT(wrapped, 0) << "some widths wrap before a label";
+  EXPECT_GT(separators, 0) << "some widths have a separator inside a line";
+}
+
 TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
   HeadlessGui gui;
   const Ui ui = [&] {
@@ -738,6 +790,63 @@ TEST(Layout, RightToLeftPutsItsFirstItemAtTheRightEdge) {
   EXPECT_FLOAT_EQ(b.max.x, add.min.x - ImGui::GetStyle().ItemSpacing.x);
   EXPECT_NEAR(add.centre().y, heading.centre().y, 1.0f);
   EXPECT_NEAR(b.centre().y, heading.centre().y, 1.0f);
+}
+
+TEST(Layout, ALabelInALineIsCutWithAnEllipsisWhereTheLineEnds) {
+  // A panel 240 wide: 224 points between its margins.
+  struct Case {
+    std::string what;
+    std::string label;
+    bool buttons;  // the line's right end holds two buttons, drawn first
+    bool wraps;    // in a WrapRow after a short first entry
+    bool cut;
+  };
+  const std::vector<Case> cases{
+      {"fits", "2. Light, Ring", true, false, false},
+      {"beside the buttons", "2. Light, Rectangle with a long name", true, false, true},
+      {"a comma and a blank before the cut go", "Twelve, thirteen, fourteen, fifteen, sixteen", false, false, true},
+      {"whole characters", "×××××××××××××××××××××××××××××××××××××××××××××××××××××××××", false, false, true},
+      {"a line of its own rather than cut", "Somewhat longer than what is left", false, true, false},
+      {"longer than a whole line", "Far longer than the whole width of the line it goes on to", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessGui gui;
+    const Ui ui = [&] {
+      gui::Panels panels;
+      panels.left("left", {.default_width = 240, .min_width = 240}, [&] {
+        if (c.wraps) {
+          gui::WrapRow wrap;
+          gui::selectable("First entry here", false);
+          gui::selectable(c.label, false);
+          return;
+        }
+        gui::Row row;
+        if (c.buttons) {
+          gui::RightToLeft at_right_end;
+          gui::small_button("X");
+          gui::small_button("Y");
+        }
+        gui::selectable(c.label, false);
+      });
+    };
+    gui.frames(2, ui);
+    const LoggedItem panel = gui.item("left");
+    const LoggedItem label = gui.item(c.label);
+    const float right_end = c.buttons ? gui.item("Y").min.x : panel.max.x - 8;
+    EXPECT_LE(label.max.x, right_end);
+    if (!c.cut) {
+      EXPECT_EQ(label.text, c.label);
+      continue;
+    }
+    ASSERT_TRUE(label.text.ends_with("…")) << label.text;
+    const std::string start = label.text.substr(0, label.text.size() - std::string("…").size());
+    EXPECT_TRUE(c.label.starts_with(start)) << label.text;
+    EXPECT_FALSE(start.ends_with(" ") || start.ends_with(",")) << label.text;
+    EXPECT_NE(static_cast<unsigned char>(c.label[start.size()]) & 0xC0, 0x80) << "cut inside a character";
+    // Not cut shorter than it must be: less than a word's room is left at the end.
+    EXPECT_LT(right_end - label.max.x, ImGui::GetFontSize() * 2) << label.text;
+  }
 }
 
 TEST(Layout, GridColumnsAndRowsKeepTheirSpacing) {
