@@ -1,7 +1,5 @@
 #include "shell/gui_context.h"
 
-#include "shell/imgui_input.h"
-
 #include <string>
 
 namespace caelumix::gui_detail {
@@ -33,7 +31,7 @@ void close_popup_on_escape(ImGuiContext* context, ImGuiContextHook*) {
   if (g.OpenPopupStack.Size == 0) return;
   const ImGuiPopupData& top = g.OpenPopupStack.back();
   if (top.Window && (top.Window->Flags & ImGuiWindowFlags_Modal)) return;
-  if (!take_key_press(ImGuiKey_Escape)) return;
+  if (!gui::take_key_press(ImGuiKey_Escape)) return;
   ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
 }
 

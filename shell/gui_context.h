@@ -4,6 +4,7 @@
 // with it at ImGui::DestroyContext.
 
 #include "shell/gui_style.h"
+#include "shell/imgui_input.h"
 #include "shell/item_log.h"
 
 // ImVec2 arithmetic, which imgui_internal.h declares on request.
@@ -83,7 +84,7 @@ struct ContextState {
   double number_start = 0;
   // The code editor's caret as last seen, to scroll it into view when it moves.
   ImGuiID caret_owner = 0;
-  int caret_index = -1;
+  CaretPlace caret_seen;
   std::unordered_map<ImGuiID, std::vector<float>> grid_widths;
   std::unordered_map<ImGuiID, PanelMemory> panels;
   std::unordered_map<ImGuiID, float> scroll_content_heights;

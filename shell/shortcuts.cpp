@@ -1,6 +1,7 @@
 #include "shell/shortcuts.h"
 
 #include "core/base/fatal.h"
+#include "shell/imgui_input.h"
 
 #include <algorithm>
 
@@ -27,12 +28,9 @@ std::vector<int> consume_command_keys(ImGuiIO& io, std::span<const int> keys) {
   std::vector<int> pressed;
   if (!command_held(io)) return pressed;
   for (int key : keys) {
-    if (key < 0 || key >= IM_ARRAYSIZE(io.KeysDown)) continue;
-    if (io.KeysDownDuration[key] != 0.0f) continue;  // not pressed in this frame
+    if (!gui::key_pressed(io, key)) continue;
     pressed.push_back(key);
-    io.KeysDown[key] = false;
-    io.KeysDownDuration[key] = -1.0f;
-    io.KeysDownDurationPrev[key] = -1.0f;
+    gui::forget_key_press(io, key);
   }
   if (pressed.empty()) return pressed;
   // The character a consumed press queued came last among those it could have queued.

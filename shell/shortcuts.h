@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard shortcuts with the command modifier (Ctrl on Linux and Windows, Cmd on macOS),
-// taken from the frame's input before any widget sees them. Pure ImGui: the keys are indices
-// of io.KeysDown, which ImGui 1.86's GLFW backend fills with GLFW's key codes.
+// taken from the frame's input before any widget sees them. Pure ImGui: keys are GLFW's key
+// codes, as ImGui's GLFW backend hands them over.
 
 #include <imgui.h>
 

@@ -41,7 +41,6 @@ void label(std::string_view text);             // body text
 void weak_label(std::string_view text);        // body size, dimmed
 void small_weak_label(std::string_view text);  // small and dimmed: notes
 void heading(std::string_view text);
-void wrapped_label(std::string_view text);
 void error_label(std::string_view text);       // the theme's error colour, wrapping
 // A tooltip on the last item while the pointer rests on it (not while it is disabled).
 void hover_text(std::string_view text);
@@ -142,8 +141,9 @@ bool text_field(std::string_view id, std::string& text);
 // A multi-line code editor: monospace, Tab inserts a tab, all the width available and wider
 // when a line needs it, at least `rows` text rows tall and growing with the text, a frame with
 // 4 x 2 points of inner margin. It never scrolls itself: put it in a ScrollArea (ScrollAxes::both
-// for long lines), which it scrolls to keep the caret in view. Returns true in a frame that
-// changed the text.
+// for long lines), which it scrolls to keep the caret in view. Escape ends the editing and keeps
+// the text as it stands; so does a text replaced from outside while it is edited, which then
+// stays as replaced. Returns true in a frame that changed the text.
 bool code_editor(std::string_view id, std::string& text, int rows);
 
 // A bar filled to `fraction` (0 to 1), `width` points wide, without text.
@@ -279,8 +279,6 @@ class MenuButton {
 // An entry of a menu, with a shortcut text shown dimmed at its right. A click closes the menu
 // with the menus it was opened from.
 bool menu_item(std::string_view label, std::string_view shortcut = {}, bool enabled = true);
-// Closes the innermost menu being drawn and the menus it was opened from.
-void close_menu();
 
 // ---------------------------------------------------------------------------------------------
 // Shortcuts

@@ -127,20 +127,16 @@ bool menu_item(std::string_view label, std::string_view shortcut, bool enabled) 
   return clicked;
 }
 
-void close_menu() { ImGui::CloseCurrentPopup(); }
-
 std::string command_shortcut_text(char key) {
   return std::string(ImGui::GetIO().ConfigMacOSXBehaviors ? "Cmd+" : "Ctrl+") + key;
 }
 
 bool consume_command_key(int key) {
   ImGuiIO& io = ImGui::GetIO();
-  if (key < 0 || key >= IM_ARRAYSIZE(io.KeysDown)) return false;
   const bool command = io.ConfigMacOSXBehaviors ? io.KeySuper : io.KeyCtrl;
-  if (!command || !io.KeysDown[key] || io.KeysDownDuration[key] != 0.0f) return false;
+  if (!command || !key_pressed(io, key)) return false;
   // Gone for the rest of this press: widgets see the key neither pressed nor held.
-  io.KeysDown[key] = false;
-  io.KeysDownDuration[key] = -1.0f;
+  forget_key_press(io, key);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // clamping, rounding and printf formats do not behave that way).
 #include "shell/gui_context.h"
 #include "shell/gui_layout.h"
+#include "shell/imgui_input.h"
 #include "shell/number_text.h"
 #include "shell/widgets.h"
 
@@ -71,11 +72,9 @@ float box_width(double value, const NumberRules& rules) {
 
 // The value typed into the box; `value` keeps its value when the text does not read.
 bool apply_typed(const char* typed, ImGuiID id, double& value, const NumberRules& rules) {
-  ImGuiContext& g = *GImGui;
   const ContextState& s = state();
   // Escape puts the first text back: that means the value as it was, even out of range.
-  if (s.number_id == id && g.InputTextState.ID == id &&
-      std::strcmp(typed, g.InputTextState.InitialTextA.Data) == 0) {
+  if (s.number_id == id && text_in_edit_is_initial(id, typed)) {
     if (value == s.number_start) return false;
     value = s.number_start;
     return true;
@@ -238,7 +237,7 @@ bool slider_impl(std::string_view label, T& value, T min, T max, const SliderOpt
       ImGui::SetActiveID(track_id, window);
       ImGui::SetFocusID(track_id, window);
       ImGui::FocusWindow(window);
-      g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right);
+      keep_sideways_arrows_for_active_item();
     }
     char format[16];
     if constexpr (whole) std::snprintf(format, sizeof format, "%%u");

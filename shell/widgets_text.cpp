@@ -69,7 +69,6 @@ void label(std::string_view s) { text(s); }
 void weak_label(std::string_view s) { text(s, {.tone = Tone::weak}); }
 void small_weak_label(std::string_view s) { text(s, {.font = Font::small, .tone = Tone::weak}); }
 void heading(std::string_view s) { text(s, {.font = Font::heading}); }
-void wrapped_label(std::string_view s) { text(s, {.wrap = true}); }
 void error_label(std::string_view s) { text(s, {.tone = Tone::error, .wrap = true}); }
 
 void hover_text(std::string_view text) {

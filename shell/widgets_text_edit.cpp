@@ -4,7 +4,9 @@
 #include "shell/widgets.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace caelumix::gui {
 
@@ -46,21 +48,16 @@ float widest_line(const std::string& text) {
 void keep_caret_visible(ImGuiID id, const ImRect& frame, ImVec2 padding) {
   ImGuiContext& g = *GImGui;
   ContextState& s = state();
-  if (g.ActiveId != id || g.InputTextState.ID != id) {
+  const std::optional<CaretPlace> caret = caret_place(id);
+  if (!caret) {
     if (s.caret_owner == id) s.caret_owner = 0;
     return;
   }
-  const ImGuiInputTextState& edit = g.InputTextState;
-  const int caret = std::clamp(edit.Stb.cursor, 0, edit.CurLenW);
-  if (s.caret_owner == id && s.caret_index == caret) return;
+  if (s.caret_owner == id && s.caret_seen == *caret) return;
   s.caret_owner = id;
-  s.caret_index = caret;
-  const ImWchar* text = edit.TextW.Data;
-  const int line = static_cast<int>(std::count(text, text + caret, ImWchar('\n')));
-  int line_start = caret;
-  while (line_start > 0 && text[line_start - 1] != '\n') --line_start;
-  float column = 0;
-  for (int i = line_start; i < caret; ++i) column += g.Font->GetCharAdvance(text[i]);
+  s.caret_seen = *caret;
+  const int line = caret->line;
+  const float column = caret->column;
 
   ImGuiWindow* window = g.CurrentWindow;
   const ImRect visible = window->InnerClipRect;
@@ -106,14 +103,21 @@ bool code_editor(std::string_view id, std::string& text, int rows) {
   const float width = std::max(available_width(), widest_line(text) + caret_room + padding.x * 2);
   const ImRect bb = place(ImVec2(width, height));
   const std::string label = hidden_label(id);
+  const ImGuiID editor_id = window->GetID(label.c_str());
+  // While ImGui's field has the keyboard it edits a copy of its own, writes that over the bound
+  // text every frame, and on Escape puts back the text it started with. The editor lets go of
+  // the keyboard instead, keeping the text as it stands, when Escape is pressed, and when the
+  // text was replaced from outside since the last frame (a file opened, a panel edit), which
+  // the old copy would otherwise overwrite.
+  if (const std::optional<std::string_view> editing = text_in_edit(editor_id))
+    if (*editing != text || gui::key_pressed(ImGuiKey_Escape)) let_go_of_keyboard();
   const bool changed = ImGui::InputTextMultiline(
       label.c_str(), text.data(), text.capacity() + 1, bb.GetSize(),
       ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize |
           ImGuiInputTextFlags_NoHorizontalScroll,
       resize_string, &text);
-  const ImGuiID editor_id = g.LastItemData.ID;
-  log_item({ItemKind::text_edit, id_text_of(label), editor_id, bb, std::nullopt, text});
-  keep_caret_visible(window->GetID(label.c_str()), bb, padding);
+  log_item({ItemKind::text_edit, id_text_of(label), g.LastItemData.ID, bb, std::nullopt, text});
+  keep_caret_visible(editor_id, bb, padding);
   ImGui::PopStyleVar();
   ImGui::PopFont();
   return changed;

@@ -2,6 +2,7 @@
 
 #include "shell/frame_pacing.h"
 #include "shell/gui_style.h"
+#include "shell/imgui_input.h"
 #include "shell/imgui_renderer.h"
 #include "shell/paint_callbacks.h"
 #include "shell/shell_frame.h"
@@ -13,8 +14,10 @@
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,159 +141,209 @@ void wait_for_events(FramePacing& pacing, WindowEvents& events) {
   if (std::exchange(events.input, false)) pacing.input_arrived();
 }
 
-}  // namespace
-
-GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& options,
-                          const AppCreator& create_app) {
-  using Failure = GpuResult<bool>;
-  const WindowOptions& window_options = options.window;
-  GlfwLibrary glfw;
-  if (!glfw.started) {
-    return Failure::failure("The window system could not be started: " + glfw_error_text());
-  }
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);  // WebGPU draws, not a GL context of GLFW's
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name.c_str());
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_name.c_str());
-  GlfwWindow owner;
-  owner.window = glfwCreateWindow(window_options.width, window_options.height,
-                                  window_options.title.c_str(), nullptr, nullptr);
-  if (!owner.window) {
-    return Failure::failure("The window could not be opened: " + glfw_error_text());
-  }
-  GLFWwindow* window = owner.window;
-  glfwSetWindowSizeLimits(window, window_options.min_width, window_options.min_height,
-                          GLFW_DONT_CARE, GLFW_DONT_CARE);
-  WindowEvents events;
-  install_window_callbacks(window, events, window_options.drag_and_drop);
-  if (options.window_hook) options.window_hook(window);
-
-  // The GPU: an instance, the window's surface, and an adapter that can present to it.
-  std::string gpu_error;
+// The window's GPU: the device and the surface set up for the window. Without a GPU, `gpu`
+// and `target` are empty and `error` says why.
+struct WindowGpu {
   std::optional<GpuContext> gpu;
+  SurfaceFormat format;
+  std::optional<WindowSurface> target;
+  std::string error;
+};
+
+// An instance, the window's surface, and an adapter that can present to it.
+void bring_up_gpu(WindowGpu& out, GLFWwindow* window) {
   wgpu::Surface surface;
   auto settings = gpu_settings_from_environment();
   auto instance = create_gpu_instance();
   if (!settings) {
-    gpu_error = settings.error();
+    out.error = settings.error();
   } else if (!instance) {
-    gpu_error = instance.error();
+    out.error = instance.error();
   } else if (!(surface = create_window_surface(instance.value(), window))) {
-    gpu_error = "The window's GPU surface could not be made.";
+    out.error = "The window's GPU surface could not be made.";
   } else if (auto made = create_gpu_context(instance.value(), settings.value(), &surface)) {
-    gpu = std::move(made.value());
+    out.gpu = std::move(made.value());
   } else {
-    gpu_error = made.error();
+    out.error = made.error();
   }
-  SurfaceFormat format;
-  if (gpu) {
-    format = choose_surface_format(surface, gpu->adapter);
-    if (format.format == WGPUTextureFormat_Undefined) {
-      gpu_error = "The window's GPU surface offers no format.";
-      gpu.reset();
-    }
+  if (!out.gpu) return;
+  out.format = choose_surface_format(surface, out.gpu->adapter);
+  if (out.format.format == WGPUTextureFormat_Undefined) {
+    out.error = "The window's GPU surface offers no format.";
+    out.gpu.reset();
+    return;
   }
-  std::optional<WindowSurface> target;
-  if (gpu) target.emplace(*gpu, window, std::move(surface), format);
+  out.target.emplace(*out.gpu, window, std::move(surface), out.format);
+}
 
-  ImGuiSession imgui(window);
+// One run of the window, from opening it to its closing. The members are declared in the order
+// they are made, so they are let go in reverse: the app's GPU objects and the renderer's before
+// the device, ImGui's backend before the window it is installed on, the surface before the
+// window, the window before GLFW.
+class ShellSession {
+ public:
+  explicit ShellSession(const ShellOptions& options) : options_(options) {}
+  ShellSession(const ShellSession&) = delete;
+  ShellSession& operator=(const ShellSession&) = delete;
+
+  // Opens the window (`app_name` is its X11 class), brings up the GPU and ImGui, and makes the
+  // app; the failure's message when one of them could not be made.
+  std::optional<std::string> open(const std::string& app_name, const AppCreator& create_app);
+  // Waits for input as the frame pacing allows and draws a frame when one is due. False once
+  // the window is to close.
+  bool next_frame();
+  // The window has closed: gone from the screen at once, however long the app takes to let go
+  // of its work; the app saves and hears of the exit.
+  void close();
+
+ private:
+  void draw_frame(Clock::time_point now, uint32_t width, uint32_t height);
+  void paint_and_present(const PaintCallbackList& callbacks, Clock::time_point now,
+                         uint32_t width, uint32_t height);
+
+  const ShellOptions& options_;
+  GlfwLibrary glfw_;
+  GlfwWindow window_;
+  WindowEvents events_;
+  WindowGpu gpu_;
+  std::optional<ImGuiSession> imgui_;
+  std::shared_ptr<Painter> painter_ = std::make_shared<Painter>();
+  std::optional<RenderState> render_state_;
+  std::optional<ImGuiRenderer> renderer_;
+  std::unique_ptr<ShellApp> app_;
+  float pixels_per_point_ = 1;
+  WGPUColor clear_{};
+  FramePacing pacing_;
+  Clock::time_point last_save_ = Clock::now();
+};
+
+std::optional<std::string> ShellSession::open(const std::string& app_name, const AppCreator& create_app) {
+  const WindowOptions& window_options = options_.window;
+  if (!glfw_.started) return "The window system could not be started: " + glfw_error_text();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);  // WebGPU draws, not a GL context of GLFW's
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, app_name.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, app_name.c_str());
+  window_.window = glfwCreateWindow(window_options.width, window_options.height,
+                                    window_options.title.c_str(), nullptr, nullptr);
+  GLFWwindow* window = window_.window;
+  if (!window) return "The window could not be opened: " + glfw_error_text();
+  glfwSetWindowSizeLimits(window, window_options.min_width, window_options.min_height,
+                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+  install_window_callbacks(window, events_, window_options.drag_and_drop);
+  if (options_.window_hook) options_.window_hook(window);
+
+  bring_up_gpu(gpu_, window);
+  imgui_.emplace(window);
+  pixels_per_point_ = pixels_per_point_of(window);
+  setup_gui(pixels_per_point_);
+
+  const GpuContext* gpu = gpu_.gpu ? &*gpu_.gpu : nullptr;
+  if (gpu) {
+    render_state_.emplace(RenderState{*gpu, gpu_.format.format,
+                                      surface_encodes_srgb(gpu_.format.format, gpu->adapter_summary.backend),
+                                      painter_});
+  }
+  auto created = create_app(CreationContext{render_state_ ? &*render_state_ : nullptr, gpu_.error});
+  if (!created) return created.error();
+  app_ = std::move(created.value());
+  if (!gpu) return gpu_.error;  // a creator that ignored the missing GPU
+
+  const bool encodes_srgb = render_state_->surface_encodes_srgb;
+  renderer_.emplace(gpu->device, gpu->queue, gpu_.format.format, encodes_srgb);
+  clear_ = surface_clear_value(app_->clear_colour(), encodes_srgb,
+                               gpu_.format.alpha == WGPUCompositeAlphaMode_Premultiplied);
+  return std::nullopt;
+}
+
+bool ShellSession::next_frame() {
+  GLFWwindow* window = window_.window;
+  if (glfwWindowShouldClose(window)) return false;
+  wait_for_events(pacing_, events_);
+  const Clock::time_point now = Clock::now();
+  if (glfwWindowShouldClose(window)) return false;
+  if (!pacing_.frame_due(now)) return true;
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  if (width <= 0 || height <= 0) {  // minimised: nothing to draw until it comes back
+    pacing_.forget_owed_frames();
+    return true;
+  }
+  draw_frame(now, uint32_t(width), uint32_t(height));
+  if (Clock::now() - last_save_ >= app_->auto_save_interval()) {
+    app_->save();
+    last_save_ = Clock::now();
+  }
+  return true;
+}
+
+void ShellSession::draw_frame(Clock::time_point now, uint32_t width, uint32_t height) {
+  GLFWwindow* window = window_.window;
   ImGuiIO& io = ImGui::GetIO();
-  float pixels_per_point = pixels_per_point_of(window);
-  setup_gui(pixels_per_point);
-
-  auto painter = std::make_shared<Painter>();
-  std::optional<RenderState> render_state;
-  if (gpu) {
-    render_state.emplace(RenderState{*gpu, format.format,
-                                     surface_encodes_srgb(format.format, gpu->adapter_summary.backend),
-                                     painter});
+  // Fonts rasterised for the screen the window is on (they change between screens).
+  if (const float now_pixels = pixels_per_point_of(window); now_pixels != pixels_per_point_) {
+    pixels_per_point_ = now_pixels;
+    setup_gui(pixels_per_point_);
+    renderer_->font_texture_changed();
   }
-  auto created = create_app(CreationContext{render_state ? &*render_state : nullptr, gpu_error});
-  if (!created) return Failure::failure(created.error());
-  std::unique_ptr<ShellApp> app = std::move(created.value());
-  if (!gpu) return Failure::failure(gpu_error);  // a creator that ignored the missing GPU
+  renderer_->update_font_texture(*io.Fonts);
 
-  const bool encodes_srgb = render_state->surface_encodes_srgb;
-  std::optional<ImGuiRenderer> renderer(std::in_place, gpu->device, gpu->queue, format.format,
-                                        encodes_srgb);
-  const WGPUColor clear = surface_clear_value(
-      app->clear_colour(), encodes_srgb, format.alpha == WGPUCompositeAlphaMode_Premultiplied);
-
-  FramePacing pacing;
-  std::string shown_title = window_options.title;
-  Clock::time_point last_save = Clock::now();
-  while (!glfwWindowShouldClose(window)) {
-    wait_for_events(pacing, events);
-    const Clock::time_point now = Clock::now();
-    if (glfwWindowShouldClose(window) || !pacing.frame_due(now)) continue;
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    if (width <= 0 || height <= 0) {  // minimised: nothing to draw until it comes back
-      pacing.forget_owed_frames();
-      continue;
-    }
-    // Fonts rasterised for the screen the window is on (they change between screens).
-    if (const float now_pixels = pixels_per_point_of(window); now_pixels != pixels_per_point) {
-      pixels_per_point = now_pixels;
-      setup_gui(pixels_per_point);
-      renderer->font_texture_changed();
-    }
-    renderer->update_font_texture(*io.Fonts);
-
-    pacing.frame_started(now);
-    ImGui_ImplGlfw_NewFrame();
-    app->raw_input_hook();
-    ImGui::NewFrame();
-    PaintCallbackList callbacks;
-    ShellFrame frame(std::exchange(events.dropped, {}), pixels_per_point, callbacks);
-    app->update(frame);
-    ImGui::Render();
-    // This frame has read its keys: what waited for the next one goes now.
-    if (hand_over_waiting_keys(window, events)) pacing.input_arrived();
-    if (!app->keep_gui_memory() && io.WantSaveIniSettings) {
-      ImGui::ClearIniSettings();  // forget window positions and sizes instead of keeping them
-      io.WantSaveIniSettings = false;
-    }
-
-    target->fit(uint32_t(width), uint32_t(height));
-    WindowSurface::Acquired acquired = target->acquire();
-    if (acquired.error) {
-      const SurfaceErrorAction action = options.on_surface_error
-                                            ? options.on_surface_error(*acquired.error)
-                                            : SurfaceErrorAction::skip_frame;
-      target->recover(surface_recovery(*acquired.error, action));
-      pacing.frame_skipped(now);
-    } else {
-      paint_frame({*gpu, *renderer, *painter, callbacks, clear, pixels_per_point},
-                  *ImGui::GetDrawData(), acquired.texture);
-      target->present();
-      if (acquired.suboptimal) target->recover({true, false});
-    }
-    gpu->poll();
-
-    pacing.frame_ended(io.WantTextInput);
-    if (frame.repaint_requested()) pacing.request_repaint();
-    if (frame.title() && *frame.title() != shown_title) {
-      shown_title = *frame.title();
-      glfwSetWindowTitle(window, shown_title.c_str());
-    }
-    if (Clock::now() - last_save >= app->auto_save_interval()) {
-      app->save();
-      last_save = Clock::now();
-    }
+  pacing_.frame_started(now);
+  ImGui_ImplGlfw_NewFrame();
+  app_->raw_input_hook();
+  ImGui::NewFrame();
+  PaintCallbackList callbacks;
+  ShellFrame frame(std::exchange(events_.dropped, {}), pixels_per_point_, callbacks);
+  app_->update(frame);
+  ImGui::Render();
+  // This frame has read its keys: what waited for the next one goes now.
+  if (hand_over_waiting_keys(window, events_)) pacing_.input_arrived();
+  if (!app_->keep_gui_memory() && io.WantSaveIniSettings) {
+    gui_detail::forget_window_settings();  // instead of keeping window positions and sizes
+    io.WantSaveIniSettings = false;
   }
-  // Closed: gone from the screen at once, however long the app takes to let go of its work.
-  glfwHideWindow(window);
-  app->save();
-  app->on_exit();
 
-  // The app's GPU objects and the renderer's go before the device, the surface before the
-  // window.
-  app.reset();
-  renderer.reset();
-  render_state.reset();
-  painter.reset();
-  target.reset();
-  gpu.reset();
+  paint_and_present(callbacks, now, width, height);
+  gpu_.gpu->poll();
+  pacing_.frame_ended(io.WantTextInput);
+  if (frame.repaint_requested()) pacing_.request_repaint();
+  if (frame.title()) glfwSetWindowTitle(window, frame.title()->c_str());
+}
+
+void ShellSession::paint_and_present(const PaintCallbackList& callbacks, Clock::time_point now,
+                                     uint32_t width, uint32_t height) {
+  WindowSurface& target = *gpu_.target;
+  target.fit(width, height);
+  WindowSurface::Acquired acquired = target.acquire();
+  if (acquired.error) {
+    const SurfaceErrorAction action = options_.on_surface_error
+                                          ? options_.on_surface_error(*acquired.error)
+                                          : SurfaceErrorAction::skip_frame;
+    target.recover(surface_recovery(*acquired.error, action));
+    pacing_.frame_skipped(now);
+    return;
+  }
+  paint_frame({*gpu_.gpu, *renderer_, *painter_, callbacks, clear_, pixels_per_point_},
+              *ImGui::GetDrawData(), acquired.texture);
+  target.present();
+  if (acquired.suboptimal) target.recover({true, false});
+}
+
+void ShellSession::close() {
+  glfwHideWindow(window_.window);
+  app_->save();
+  app_->on_exit();
+}
+
+}  // namespace
+
+GpuResult<bool> run_shell(const std::string& app_name, const ShellOptions& options,
+                          const AppCreator& create_app) {
+  ShellSession session(options);
+  if (std::optional<std::string> failure = session.open(app_name, create_app))
+    return GpuResult<bool>::failure(std::move(*failure));
+  while (session.next_frame()) {
+  }
+  session.close();
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include "ui/export_row.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +43,7 @@ Sensed sense_rect(const char* id, ImVec2 min, ImVec2 max) {
     LoggedItem item;
     item.kind = ItemKind::button;
     item.id_text = id;
-    item.id = ImGui::GetItemID();
+    item.id = ImGui::GetID(id);  // the button's own id
     item.min = min;
     item.max = ImVec2(min.x + size.x, min.y + size.y);
     log->add(std::move(item));

@@ -4,20 +4,16 @@
 #include "shell/widgets.h"
 #include "ui/editor_state.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace caelumix {
 namespace {
 
-// "##": the editor shows no label; the id is the one the toolkit gives the editor.
+// "##": the editor shows no label.
 constexpr const char* EDITOR_ID = "##source";
 constexpr int EDITOR_ROWS = 30;
 
@@ -27,20 +23,6 @@ std::optional<std::size_t> clamp_selection(std::optional<std::size_t> selected, 
   if (!selected || *selected < count) return selected;
   if (count == 0) return std::nullopt;
   return count - 1;
-}
-
-// While an ImGui text editor has the keyboard it edits a copy of its own, writes that over the
-// bound text every frame, and on Escape puts back the text it started with. The editor lets go
-// of the keyboard instead, keeping the text as it stands, when Escape is pressed, and when the
-// text was replaced from outside since the last frame (a file opened or dropped, a panel edit),
-// which the old copy would otherwise overwrite.
-void let_go_of_keyboard_when_due(ImGuiID editor, const std::string& text) {
-  const ImGuiContext& g = *GImGui;
-  const ImGuiInputTextState& edit = g.InputTextState;
-  if (g.ActiveId != editor || edit.ID != editor || !edit.TextAIsValid) return;
-  // Lengths first: one compare of the bytes only while the editor has the keyboard.
-  const bool replaced = std::string_view(edit.TextA.Data, static_cast<std::size_t>(edit.CurLenA)) != text;
-  if (replaced || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::ClearActiveID();
 }
 
 void read_source(EditorState& state) {
@@ -72,7 +54,6 @@ void source_panel(EditorState& state) {
 }
 
 void source_editor(EditorState& state) {
-  let_go_of_keyboard_when_due(ImGui::GetID(EDITOR_ID), state.source);
   if (gui::code_editor(EDITOR_ID, state.source, EDITOR_ROWS)) read_source(state);
 }
 

@@ -3,12 +3,13 @@
 // consumed press.
 #include "shell/shortcuts.h"
 
+#include "shell/imgui_input.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,14 +35,7 @@ class HeadlessGui {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    const std::array<std::pair<ImGuiKey, int>, 12> keys = {{
-        {ImGuiKey_LeftArrow, GLFW_KEY_LEFT}, {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
-        {ImGuiKey_Home, GLFW_KEY_HOME},      {ImGuiKey_End, GLFW_KEY_END},
-        {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE}, {ImGuiKey_Enter, GLFW_KEY_ENTER},
-        {ImGuiKey_A, GLFW_KEY_A}, {ImGuiKey_C, GLFW_KEY_C}, {ImGuiKey_V, GLFW_KEY_V},
-        {ImGuiKey_X, GLFW_KEY_X}, {ImGuiKey_Y, GLFW_KEY_Y}, {ImGuiKey_Z, GLFW_KEY_Z},
-    }};
-    for (auto [imgui_key, glfw_key] : keys) io.KeyMap[imgui_key] = glfw_key;
+    gui::use_glfw_key_codes(io);
   }
   ~HeadlessGui() { ImGui::DestroyContext(); }
 
@@ -49,7 +43,7 @@ class HeadlessGui {
   std::string text() const { return text_; }
 
   // The backend's view of the keyboard for the next frame.
-  void hold(int key, bool down) { ImGui::GetIO().KeysDown[key] = down; }
+  void hold(int key, bool down) { gui::feed_key(ImGui::GetIO(), key, down); }
   void set_modifiers(Modifiers m) {
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = m.ctrl;
@@ -65,7 +59,7 @@ class HeadlessGui {
     ImGui::NewFrame();
     std::vector<int> pressed;
     if (!consume.empty()) pressed = consume_command_keys(ImGui::GetIO(), consume);
-    pressed_after_consume_ = consume.empty() ? false : ImGui::IsKeyPressed(consume[0]);
+    pressed_after_consume_ = consume.empty() ? false : gui::key_pressed(ImGui::GetIO(), consume[0]);
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(400, 300));
     ImGui::Begin("source");
@@ -173,8 +167,8 @@ TEST(CommandKeys, OnePassReportsEveryPressedKeyInTheGivenOrder) {
   gui.hold(KEY_O, true);
   const std::vector<int> keys = {KEY_O, KEY_S, KEY_E};
   EXPECT_EQ(gui.frame(keys), (std::vector<int>{KEY_O, KEY_S}));
-  EXPECT_FALSE(ImGui::IsKeyDown(KEY_O));
-  EXPECT_FALSE(ImGui::IsKeyDown(KEY_S));
+  EXPECT_FALSE(gui::key_down(ImGui::GetIO(), KEY_O));
+  EXPECT_FALSE(gui::key_down(ImGui::GetIO(), KEY_S));
 }
 
 // A backend that queues a character for the press (its letter or its control code) loses it

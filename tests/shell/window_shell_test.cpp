@@ -2,6 +2,7 @@
 // screen in the intended colours at the intended pixels; resizing, the title, repaint requests,
 // the idle loop, a text field's caret and dropped files.
 #include "shell/window_shell.h"
+#include "shell/imgui_input.h"
 #include "shell/shortcuts.h"
 #include "shell/srgb.h"
 #include "tests/support/window_driver.h"
@@ -448,7 +449,7 @@ class KeyTimingApp : public ShellApp {
       ReleaseSpy::shell_callback = glfwSetKeyCallback(window_, &ReleaseSpy::on_key);
       xdotool_ = std::thread([id] { test::command_output("xdotool windowfocus --sync " + id + " keydown F5"); });
     }
-    const bool down = ImGui::IsKeyDown(GLFW_KEY_F5);
+    const bool down = gui::key_down(ImGui::GetIO(), GLFW_KEY_F5);
     if (down && seen_.down_frame == 0) seen_.down_frame = frames_;
     if (seen_.down_frame != 0 && frames_ == seen_.down_frame + 3) {
       xdotool_.join();
@@ -493,8 +494,8 @@ class TapsApp : public ShellApp {
   TapsApp(GLFWwindow* window, TapsSeen& seen) : window_(window), seen_(seen) {}
   void update(Frame& frame) override {
     frame.request_repaint();
-    seen_.backspace += ImGui::IsKeyPressed(GLFW_KEY_BACKSPACE, false);
-    seen_.enter += ImGui::IsKeyPressed(GLFW_KEY_ENTER, false);
+    seen_.backspace += gui::key_pressed(ImGui::GetIO(), GLFW_KEY_BACKSPACE);
+    seen_.enter += gui::key_pressed(ImGui::GetIO(), GLFW_KEY_ENTER);
     if (++frames_ == 3) {
       const std::string id = std::to_string(test::x11_window_id(window_));
       test::command_output("xdotool windowfocus --sync " + id + " key --delay 12 BackSpace BackSpace "

@@ -1,6 +1,7 @@
 #include "tests/support/headless_gui.h"
 
 #include "shell/gui_style.h"
+#include "shell/imgui_input.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -12,32 +13,6 @@ namespace caelumix::test {
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
-
-// The key map of ImGui 1.86's GLFW backend: ImGui's keys read io.KeysDown at GLFW's codes.
-void map_glfw_keys(ImGuiIO& io) {
-  io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
-  io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
-  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
-  io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
-  io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
-  io.KeyMap[ImGuiKey_PageUp] = GLFW_KEY_PAGE_UP;
-  io.KeyMap[ImGuiKey_PageDown] = GLFW_KEY_PAGE_DOWN;
-  io.KeyMap[ImGuiKey_Home] = GLFW_KEY_HOME;
-  io.KeyMap[ImGuiKey_End] = GLFW_KEY_END;
-  io.KeyMap[ImGuiKey_Insert] = GLFW_KEY_INSERT;
-  io.KeyMap[ImGuiKey_Delete] = GLFW_KEY_DELETE;
-  io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
-  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
-  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
-  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
-  io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
-  io.KeyMap[ImGuiKey_A] = GLFW_KEY_A;
-  io.KeyMap[ImGuiKey_C] = GLFW_KEY_C;
-  io.KeyMap[ImGuiKey_V] = GLFW_KEY_V;
-  io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
-  io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
-  io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
-}
 
 // The input of `context`, made current so that the calls after this one reach it.
 ImGuiIO& io_of(ImGuiContext* context) {
@@ -63,7 +38,7 @@ HeadlessGui::HeadlessGui(ImVec2 display_size, float pixels_per_point) {
   io.DisplaySize = display_size;
   io.DisplayFramebufferScale = ImVec2(pixels_per_point, pixels_per_point);
   io.DeltaTime = kFrameSeconds;
-  map_glfw_keys(io);
+  gui::use_glfw_key_codes(io);
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);  // builds the atlas
@@ -199,10 +174,10 @@ void HeadlessGui::set_modifiers(int modifiers) {
   io.KeyShift = (modifiers & shift) != 0;
   io.KeyAlt = (modifiers & alt) != 0;
   io.KeySuper = (modifiers & super) != 0;
-  io.KeysDown[GLFW_KEY_LEFT_CONTROL] = io.KeyCtrl;
-  io.KeysDown[GLFW_KEY_LEFT_SHIFT] = io.KeyShift;
-  io.KeysDown[GLFW_KEY_LEFT_ALT] = io.KeyAlt;
-  io.KeysDown[GLFW_KEY_LEFT_SUPER] = io.KeySuper;
+  gui::feed_key(io, GLFW_KEY_LEFT_CONTROL, io.KeyCtrl);
+  gui::feed_key(io, GLFW_KEY_LEFT_SHIFT, io.KeyShift);
+  gui::feed_key(io, GLFW_KEY_LEFT_ALT, io.KeyAlt);
+  gui::feed_key(io, GLFW_KEY_LEFT_SUPER, io.KeySuper);
 }
 
 void HeadlessGui::hold_modifiers(int modifiers) {
@@ -212,9 +187,9 @@ void HeadlessGui::hold_modifiers(int modifiers) {
 
 void HeadlessGui::key(int glfw_key, const Ui& ui, int modifiers) {
   set_modifiers(modifiers);
-  io_of(context_).KeysDown[glfw_key] = true;
+  gui::feed_key(io_of(context_), glfw_key, true);
   frame(ui);
-  io_of(context_).KeysDown[glfw_key] = false;
+  gui::feed_key(io_of(context_), glfw_key, false);
   frame(ui);
   set_modifiers(no_modifiers);
 }

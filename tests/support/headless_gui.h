@@ -1,7 +1,7 @@
 #pragma once
 // Drives the GUI without a window or GPU: an ImGui context with the editor's fonts and theme,
 // an item log, and input simulated frame by frame the way the GLFW backend feeds ImGui 1.86
-// (pointer position and buttons, wheel, GLFW key codes in io.KeysDown, typed characters).
+// (pointer position and buttons, wheel, keys by GLFW's codes, typed characters).
 //
 //   HeadlessGui gui;
 //   auto ui = [&] { gui::drag_value("speed", value, {.min = 0, .max = 10}); };

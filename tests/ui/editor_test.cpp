@@ -4,6 +4,7 @@
 
 #include "core/preset/cmxp.h"
 #include "core/preset/presets.h"
+#include "shell/imgui_input.h"
 #include "tests/support/headless_gui.h"
 #include "tests/support/recording_host.h"
 #include "ui/editor_state.h"
@@ -147,11 +148,11 @@ TEST_F(EditorTest, OpenComesBeforeSaveInOneFrameAndTheFileOpensNextFrame) {
   frame();
   gui.hold_modifiers(test::ctrl);
   ImGuiIO& io = ImGui::GetIO();
-  io.KeysDown[GLFW_KEY_O] = true;
-  io.KeysDown[GLFW_KEY_S] = true;
+  gui::feed_key(io, GLFW_KEY_O, true);
+  gui::feed_key(io, GLFW_KEY_S, true);
   frame();
-  io.KeysDown[GLFW_KEY_O] = false;
-  io.KeysDown[GLFW_KEY_S] = false;
+  gui::feed_key(io, GLFW_KEY_O, false);
+  gui::feed_key(io, GLFW_KEY_S, false);
   gui.hold_modifiers(test::no_modifiers);
   ASSERT_EQ(host.calls, (std::vector<std::string>{"open", "save archipelago.cmxp"}));
   // What the open dialog chose waits in the queue for the next frame.
