@@ -17,6 +17,9 @@
 namespace caelumix {
 namespace {
 
+// The operating system's one-line text for an errno value ("Permission denied").
+std::string os_error_text(int error) { return std::system_category().message(error); }
+
 // Closes the descriptor unless it was closed (and checked) by hand.
 struct Descriptor {
   int fd = -1;
@@ -99,8 +102,6 @@ std::pair<Descriptor, std::filesystem::path> create_temporary(const std::filesys
 }
 
 }  // namespace
-
-std::string os_error_text(int error) { return std::system_category().message(error); }
 
 FileRead read_whole_file(const std::filesystem::path& path, std::size_t limit) {
   const auto os_failure = [](int error) { return FileRead{std::nullopt, {Refusal::none, os_error_text(error)}}; };

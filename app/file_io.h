@@ -12,9 +12,6 @@
 
 namespace caelumix {
 
-// The operating system's one-line text for an errno value ("Permission denied").
-std::string os_error_text(int error);
-
 // The whole content of a regular file of at most `limit` bytes, or why not; never partial
 // content. The open never waits (a pipe's would, for a writer), anything but a regular file is
 // refused, and no more than limit + 1 bytes are ever read.
