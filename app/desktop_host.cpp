@@ -22,7 +22,15 @@ void DesktopHost::open_preset() {
       .start_folder = start_folder(),
   });
   if (!chosen) return;
-  if (auto error = load_path(*chosen)) report_unreadable(*chosen, *error);
+  const auto error = load_path(*chosen);
+  if (!error) return;
+  // A refusal is the user's to see in the window; the operating system's errors go to
+  // standard error.
+  if (error->refusal != Refusal::none) {
+    queue_.push_back({file_name_text(*chosen), {}, error->refusal});
+  } else {
+    report_unreadable(*chosen, *error);
+  }
 }
 
 std::optional<LoadedFile> DesktopHost::take_loaded_preset() {
@@ -49,18 +57,22 @@ std::optional<SaveOutcome> DesktopHost::save_file(const std::string& file_name,
   return SaveOutcome{true, path_text(*chosen)};
 }
 
-FileRead DesktopHost::read_file(const std::filesystem::path& path) { return read_whole_file(path); }
+FileRead DesktopHost::read_file(const std::filesystem::path& path) {
+  return read_whole_file(path, PRESET_FILE_LIMIT);
+}
 
-std::optional<std::string> DesktopHost::load_path(const std::filesystem::path& path) {
-  FileRead read = read_whole_file(path);
+std::optional<ReadError> DesktopHost::load_path(const std::filesystem::path& path) {
+  FileRead read = read_whole_file(path, PRESET_FILE_LIMIT);
   if (!read.bytes) return read.error;
   last_dir_ = path.parent_path();
   queue_.push_back({file_name_text(path), std::move(*read.bytes)});
   return std::nullopt;
 }
 
-void report_unreadable(const std::filesystem::path& path, const std::string& error) {
-  std::fprintf(stderr, "%s: %s\n", path_text(path).c_str(), error.c_str());
+void report_unreadable(const std::filesystem::path& path, const ReadError& error) {
+  const std::string line = error.refusal != Refusal::none ? refusal_text(error.refusal, path_text(path))
+                                                          : path_text(path) + ": " + error.os_text;
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace caelumix

@@ -25,9 +25,9 @@ class DesktopHost : public Host {
                                        std::span<const std::uint8_t> bytes) override;
   FileRead read_file(const std::filesystem::path& path) override;
 
-  // Reads the whole file and queues it (also for the file named on the command line). Returns
-  // the operating system's error text when it cannot be read; then nothing changes.
-  std::optional<std::string> load_path(const std::filesystem::path& path);
+  // Reads the whole file (as read_file does) and queues it; also for the file named on the
+  // command line. Returns why it was not read; then nothing changes.
+  std::optional<ReadError> load_path(const std::filesystem::path& path);
 
   // The folder of the last file loaded or saved; none before the first.
   const std::optional<std::filesystem::path>& last_dir() const { return last_dir_; }
@@ -41,7 +41,8 @@ class DesktopHost : public Host {
   std::optional<std::filesystem::path> last_dir_;
 };
 
-// The one standard-error line for a file that could not be loaded: "{path}: {error}".
-void report_unreadable(const std::filesystem::path& path, const std::string& error);
+// The one standard-error line for a file that could not be loaded: "{path}: {error}", or the
+// refusal's sentence naming the path.
+void report_unreadable(const std::filesystem::path& path, const ReadError& error);
 
 }  // namespace caelumix

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/file_io.h"
 #include "shell/window_shell.h"
 
 #include <cstdio>
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv) {
   using namespace caelumix;
+  // A save past a file-size limit or into a pipe whose reader went fails and says so; the
+  // signals would end the program with the edits.
+  ignore_write_signals();
   // One optional argument: a preset file to open. Further arguments are ignored.
   std::optional<std::filesystem::path> open_path;
   if (argc > 1) open_path = std::filesystem::path(argv[1]);

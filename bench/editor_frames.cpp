@@ -87,7 +87,7 @@ class BenchHost : public Host {
     saved_bytes = bytes.size();
     return SaveOutcome{true, "/dev/null/" + name};
   }
-  FileRead read_file(const std::filesystem::path&) override { return {std::nullopt, "no files here"}; }
+  FileRead read_file(const std::filesystem::path&) override { return {std::nullopt, {Refusal::none, "no files here"}}; }
   std::size_t saved_bytes = 0;
 };
 

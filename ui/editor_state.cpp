@@ -44,11 +44,13 @@ void open_dropped_files(EditorState& state, const std::vector<DroppedFile>& drop
       const std::string_view component = final_component(path);
       if (!component.empty()) name = lossy_utf8(component);
     }
-    if (!content) {
+    if (content) {
+      open_file(state, name, *content);
+    } else if (read.error.refusal != Refusal::none) {
+      state.status = refusal_text(read.error.refusal, name);
+    } else {
       state.status = "Could not read " + name + ".";
-      continue;
     }
-    open_file(state, name, *content);
   }
 }
 
@@ -70,9 +72,13 @@ EditorState::EditorState(std::shared_ptr<SkyWorker> sky_) : presets(builtin_pres
 }
 
 void EditorState::update(Frame& frame, Host& host) {
-  // 1. Files the host loaded since the last frame, oldest first.
+  // 1. Files the host loaded (or refused) since the last frame, oldest first.
   while (std::optional<LoadedFile> loaded = host.take_loaded_preset()) {
-    open_file(*this, loaded->name, loaded->bytes);
+    if (loaded->refusal != Refusal::none) {
+      status = refusal_text(loaded->refusal, loaded->name);
+    } else {
+      open_file(*this, loaded->name, loaded->bytes);
+    }
   }
   // 2. Files dropped on the window (a copy: opening one may not touch the frame's list).
   const std::vector<DroppedFile> dropped = frame.dropped_files();

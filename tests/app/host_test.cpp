@@ -2,20 +2,35 @@
 // (stubbed here) and its files: whole reads, and saves that replace a file only once the new
 // content is safely written.
 #include "app/desktop_host.h"
+#include "app/file_io.h"
 #include "app/gtk_dialogs.h"
 #include "tests/support/decoders.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/in_child.h"
+#include "ui/editor_state.h"
+#include "ui/files.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
+#include <future>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace caelumix {
+
+void PrintTo(const ReadError& error, std::ostream* out) {
+  *out << "refusal " << int(error.refusal) << " \"" << error.os_text << "\"";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,6 +45,76 @@ std::set<std::string> names_in(const fs::path& folder) {
 }
 
 bool running_as_root() { return ::geteuid() == 0; }
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+// A pipe in the file system, with nobody at either end.
+fs::path make_pipe(const fs::path& path) {
+  EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+  return path;
+}
+
+// A sparse file of `size` bytes: cheap on disk whatever its size.
+fs::path make_sparse(const fs::path& path, std::uintmax_t size) {
+  test::write_file_bytes(path, {});
+  fs::resize_file(path, size);
+  return path;
+}
+
+// Runs `call` on a thread and gives it `limit`. If it is still waiting then (for the other end
+// of a pipe), `unstick` (given the future) comes to that end so that it returns, and the test
+// fails; it never hangs.
+template <typename Call, typename Unstick>
+auto returns_within(std::chrono::seconds limit, Call call, Unstick unstick) {
+  auto result = std::async(std::launch::async, call);
+  if (result.wait_for(limit) != std::future_status::ready) {
+    ADD_FAILURE() << "still waiting after " << limit.count() << " s";
+    unstick(result);
+  }
+  return result.get();
+}
+
+// Unsticks an open for reading that waits for a writer: a writer comes and goes.
+auto writer_comes(const fs::path& pipe) {
+  return [pipe](auto&) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  };
+}
+
+// Unsticks a writer that waits for a reader, or for room: a reader takes everything until the
+// writer is done.
+auto reader_drains(const fs::path& pipe) {
+  return [pipe](auto& result) {
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    char buffer[1 << 16];
+    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+      }
+    }
+    if (fd >= 0) ::close(fd);
+  };
+}
+
+// The most memory this process has held so far, in bytes.
+std::size_t peak_memory() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return std::size_t(usage.ru_maxrss) * 1024;
+}
+
+// In a child process: its address space may grow by 1 GiB at most, so that a read with no
+// bound fails there instead of filling the machine.
+void cap_memory_growth() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t cap = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+  rlimit limit{cap, cap};
+  ::setrlimit(RLIMIT_AS, &limit);
+}
 
 // Answers each dialog with the next prepared answer (none: cancelled) and keeps every request.
 class StubDialogs : public FileDialogs {
@@ -119,13 +204,116 @@ TEST_F(HostTest, AFileThatCannotBeReadChangesNothing) {
     cases.push_back({dir / "locked.cmxp", "Permission denied"});
   }
   for (const Case& c : cases) {
-    EXPECT_EQ(host->load_path(c.path), c.error) << c.path;
-    EXPECT_EQ(host->read_file(c.path).error, c.error) << c.path;
+    const ReadError error{Refusal::none, c.error};
+    EXPECT_EQ(host->load_path(c.path), error) << c.path;
+    EXPECT_EQ(host->read_file(c.path).error, error) << c.path;
     EXPECT_FALSE(host->read_file(c.path).bytes) << c.path;
     EXPECT_EQ(host->last_dir(), dir) << c.path;
   }
   ASSERT_TRUE(host->take_loaded_preset());
   EXPECT_FALSE(host->take_loaded_preset());
+}
+
+TEST_F(HostTest, WhatIsNotARegularFileIsRefusedAtOnceAndChangesNothing) {
+  const auto dir = folder("special");
+  test::write_file_bytes(dir / "good.cmxp", bytes_of("cmxp 1\n"));
+  ASSERT_EQ(host->load_path(dir / "good.cmxp"), std::nullopt);
+  ASSERT_TRUE(host->take_loaded_preset());
+  const fs::path pipe = make_pipe(dir / "p.cmxp");
+  const ReadError refused{Refusal::not_regular, ""};
+
+  // /dev/null reads as an empty file and /dev/zero never ends: both are refused all the same.
+  for (const fs::path& path : {pipe, fs::path("/dev/null"), fs::path("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(returns_within(std::chrono::seconds(1), [&] { return host->load_path(path); }, writer_comes(pipe)),
+              refused);
+    const FileRead read =
+        returns_within(std::chrono::seconds(1), [&] { return host->read_file(path); }, writer_comes(pipe));
+    EXPECT_EQ(read.error, refused);
+    EXPECT_FALSE(read.bytes);
+    EXPECT_FALSE(host->take_loaded_preset());
+    EXPECT_EQ(host->last_dir(), dir);
+  }
+
+  // Chosen in the open dialog: queued as refused, under its name, for the editor to say so;
+  // nothing on standard error, and the folder stays.
+  dialogs->answers.push_back(pipe);
+  testing::internal::CaptureStderr();
+  returns_within(std::chrono::seconds(1), [&] { return (host->open_preset(), 0); }, writer_comes(pipe));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const auto loaded = host->take_loaded_preset();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->name, "p.cmxp");
+  EXPECT_EQ(loaded->refusal, Refusal::not_regular);
+  EXPECT_TRUE(loaded->bytes.empty());
+  EXPECT_FALSE(host->take_loaded_preset());
+  EXPECT_EQ(host->last_dir(), dir);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  // The command line's line names the path.
+  testing::internal::CaptureStderr();
+  report_unreadable(pipe, refused);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), pipe.string() + " is not a regular file.\n");
+}
+
+TEST_F(HostTest, AFileOfMoreThan16MiBIsRefusedAfterReadingOneByteMore) {
+  const auto dir = folder("sizes");
+  struct Case {
+    std::string file;
+    std::uintmax_t size;
+    bool read;
+  };
+  const Case cases[] = {
+      {"at-the-bound.cmxp", 16 * MiB, true},
+      {"one-byte-more.cmxp", 16 * MiB + 1, false},
+      {"huge.cmxp", std::uintmax_t(64) << 30, false},  // 64 GiB: read whole, it would fill the machine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path path = make_sparse(dir / c.file, c.size);
+    // In a child: its memory is measured, and capped in case the whole file were read.
+    const test::ChildRun run = test::in_child([&] {
+      cap_memory_growth();
+      const std::size_t before = peak_memory();
+      const FileRead read = host->read_file(path);
+      const std::size_t grown = peak_memory() - before;
+      std::string what = "not read: " + read.error.os_text;
+      if (read.bytes) what = std::to_string(read.bytes->size()) + " bytes";
+      if (read.error.refusal == Refusal::too_large) what = "too large";
+      return what + ", grown " + (grown < 40 * MiB ? "little" : "much");
+    });
+    ASSERT_TRUE(run.finished) << run.how;
+    const std::string expected = (c.read ? std::to_string(c.size) + " bytes" : "too large") + ", grown little";
+    EXPECT_EQ(run.said, expected);
+  }
+
+  // /dev/zero: refused before a byte of it is read.
+  const test::ChildRun zero = test::in_child([&] {
+    cap_memory_growth();
+    const std::size_t before = peak_memory();
+    const FileRead read = host->read_file("/dev/zero");
+    const bool little = peak_memory() - before < 4 * MiB;
+    return std::string(read.bytes ? "read" : "not read") + (little ? ", grown little" : ", grown much");
+  });
+  ASSERT_TRUE(zero.finished) << zero.how;
+  EXPECT_EQ(zero.said, "not read, grown little");
+
+  // Loaded, chosen in the dialog or named on the command line.
+  const fs::path big = dir / "one-byte-more.cmxp";
+  EXPECT_EQ(host->load_path(big), (ReadError{Refusal::too_large, ""}));
+  EXPECT_FALSE(host->take_loaded_preset());
+  dialogs->answers.push_back(big);
+  host->open_preset();
+  const auto loaded = host->take_loaded_preset();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->name, "one-byte-more.cmxp");
+  EXPECT_EQ(loaded->refusal, Refusal::too_large);
+  EXPECT_TRUE(loaded->bytes.empty());
+  EXPECT_FALSE(host->last_dir());
+  testing::internal::CaptureStderr();
+  report_unreadable(big, {Refusal::too_large, ""});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            big.string() + " is larger than 16 MiB: not a Caelumix preset.\n");
 }
 
 TEST_F(HostTest, NamesAreTheFinalComponentWithBytesThatAreNotUtf8Replaced) {
@@ -346,7 +534,7 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
   };
   if (!running_as_root()) {
     // Permissions stop only other users than root.
-    cases.push_back({"read-only folder", "Permission denied"});
+    cases.push_back({"read-only folder", "Permission denied: the folder is not writable"});
     cases.push_back({"read-only file", "Permission denied"});
   }
   for (const Case& c : cases) {
@@ -389,6 +577,141 @@ TEST_F(HostTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporaryFile) {
     }
     EXPECT_FALSE(host->last_dir()) << c.label;
   }
+}
+
+TEST_F(HostTest, SavingOntoAPipeNeverWaitsForAReader) {
+  const auto dir = folder("pipes");
+  const fs::path pipe = make_pipe(dir / "out.cmxp");
+  Bytes content(1 * MiB);  // far more than a pipe holds
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = std::uint8_t(i * 7 + i / 4093);
+  const auto save = [&] { return host->save_file("out.cmxp", "Caelumix preset", "cmxp", content); };
+
+  // Nobody reads: it fails at once.
+  dialogs->answers.push_back(pipe);
+  auto outcome = returns_within(std::chrono::seconds(1), save, reader_drains(pipe));
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->saved);
+  EXPECT_EQ(outcome->text, "Nothing is reading from the pipe");
+
+  // A reader that is there but takes nothing: given up after two seconds.
+  {
+    const int idle = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(idle, 0);
+    dialogs->answers.push_back(pipe);
+    outcome = returns_within(std::chrono::seconds(10), save, reader_drains(pipe));
+    ::close(idle);
+  }
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->saved);
+  EXPECT_EQ(outcome->text, "The pipe's reader stopped reading");
+  EXPECT_FALSE(host->last_dir());
+
+  // A slow reader gets every byte: the writer waits for room while it reads.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Bytes received;
+  std::thread slow([&] {
+    std::uint8_t buffer[4096];
+    // No writer yet is not the end: on Linux a reader's poll waits for a writer's data, and
+    // reports a hang-up only once a writer has come and gone.
+    for (pollfd ready{reader, POLLIN, 0}; ::poll(&ready, 1, 10000) > 0;) {
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.insert(received.end(), buffer, buffer + n);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  dialogs->answers.push_back(pipe);
+  outcome = returns_within(std::chrono::seconds(20), save, reader_drains(pipe));
+  slow.join();
+  ::close(reader);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->saved) << outcome->text;
+  EXPECT_TRUE(received == content) << received.size() << " bytes received";
+  EXPECT_EQ(host->last_dir(), dir);
+
+  // The pipe is still a pipe, and nothing else was made.
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"out.cmxp"});
+}
+
+// The program ignores SIGPIPE and SIGXFSZ from its start (ignore_write_signals): these run in
+// a child process that does the same, so that a signal that did end it would not end the tests.
+TEST_F(HostTest, WritesThatWouldSignalFailWithTheirErrorInstead) {
+  const auto dir = folder("signals");
+
+  // The pipe's reader takes one byte and goes.
+  const fs::path pipe = make_pipe(dir / "out.cmxp");
+  const test::ChildRun broken = test::in_child([&] {
+    ignore_write_signals();
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    std::thread goes([reader] {
+      pollfd ready{reader, POLLIN, 0};
+      std::uint8_t byte = 0;
+      if (::poll(&ready, 1, 10000) > 0) (void)!::read(reader, &byte, 1);
+      ::close(reader);
+    });
+    dialogs->answers.push_back(pipe);
+    const auto outcome = host->save_file("out.cmxp", "Caelumix preset", "cmxp", Bytes(1 * MiB, 'p'));
+    goes.join();
+    return !outcome ? std::string("cancelled") : outcome->saved ? std::string("saved") : outcome->text;
+  });
+  EXPECT_TRUE(broken.finished) << broken.how;
+  EXPECT_EQ(broken.said, "Broken pipe");
+
+  // Files may grow to 256 bytes only: the editor's save of its start preset fails and says why.
+  const fs::path target = dir / "sky.cmxp";
+  const Bytes old = bytes_of("cmxp 1\nname Precious\n");
+  test::write_file_bytes(target, old);
+  const test::ChildRun limited = test::in_child([&] {
+    ignore_write_signals();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 256;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    EditorState state{nullptr};
+    dialogs->answers.push_back(target);
+    save_preset(state, *host);
+    return state.status;
+  });
+  EXPECT_TRUE(limited.finished) << limited.how;
+  EXPECT_EQ(limited.said, "Could not save archipelago.cmxp: File too large");
+  EXPECT_EQ(test::read_file_bytes(target), old);
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"out.cmxp", "sky.cmxp"}));
+}
+
+// A file its owner may write, in a folder where they may make no file (a 755 folder of
+// another user's): the save keeps its all-or-nothing replacement, so it is refused, and says why.
+TEST_F(HostTest, AFolderThatIsNotWritableRefusesTheSaveAndSaysWhy) {
+  const auto dir = folder("locked");
+  const fs::path target = dir / "sky.cmxp";
+  const Bytes old = bytes_of("cmxp 1\nname Precious\n");
+  test::write_file_bytes(target, old);
+  constexpr uid_t NOBODY = 65534;
+  if (running_as_root()) {
+    // Root may make files anywhere: the save runs as nobody, owner of the file but not the folder.
+    ASSERT_EQ(::chown(target.c_str(), NOBODY, NOBODY), 0);
+  } else {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  }
+  const test::ChildRun run = test::in_child([&] {
+    if (running_as_root() && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) return std::string("not nobody");
+    std::string said;
+    for (const fs::path& path : {target, dir / "new.cmxp"}) {
+      dialogs->answers.push_back(path);
+      const auto outcome = host->save_file("sky.cmxp", "Caelumix preset", "cmxp", bytes_of("cmxp 1\nname New\n"));
+      said += (!outcome ? std::string("cancelled") : outcome->saved ? std::string("saved") : outcome->text) + "\n";
+    }
+    return said;
+  });
+  fs::permissions(dir, fs::perms::owner_all);
+  ASSERT_TRUE(run.finished) << run.how;
+  EXPECT_EQ(run.said,
+            "Permission denied: the folder is not writable\n"
+            "Permission denied: the folder is not writable\n");
+  EXPECT_EQ(test::read_file_bytes(target), old);
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"sky.cmxp"});
 }
 
 TEST(GtkFilter, ShowsTheExtensionInAnyCaseAndNothingElse) {

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -258,6 +261,42 @@ TEST_F(WindowHostTest, OpenDialogQueuesTheTypedFileAndStartsInTheLastFolder) {
   EXPECT_FALSE(host.take_loaded_preset());
 }
 
+// A pipe, or a file over 16 MiB, chosen in the dialog: the call returns once the dialog has
+// closed, with the file queued as refused for the editor to say why, and nothing on standard
+// error.
+TEST_F(WindowHostTest, OpenDialogQueuesAPipeOrAHugeFileAsRefused) {
+  const fs::path pipe = dir / "p.cmxp";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const fs::path big = dir / "big.cmxp";
+  test::write_file_bytes(big, {});
+  fs::resize_file(big, 16 * 1024 * 1024 + 1);  // sparse
+
+  // Should an open of the pipe wait for a writer all the same, one comes after a minute, so
+  // that the test fails rather than hangs.
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (int tick = 0; tick < 600 && !done; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (done) return;
+    ADD_FAILURE() << "the open dialog's call still waits for a writer of the pipe";
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  open({key("ctrl+l"), type(pipe), key("Return")});
+  open({key("ctrl+l"), type(big), key("Return")});
+  done = true;
+  writer.join();
+
+  const auto first = host.take_loaded_preset();
+  const auto second = host.take_loaded_preset();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->name, "p.cmxp");
+  EXPECT_EQ(first->refusal, Refusal::not_regular);
+  EXPECT_EQ(second->name, "big.cmxp");
+  EXPECT_EQ(second->refusal, Refusal::too_large);
+  EXPECT_FALSE(host.take_loaded_preset());
+  EXPECT_EQ(host.last_dir(), dir);
+}
+
 TEST_F(WindowHostTest, EscapeCancelsEitherDialogAndChangesNothing) {
   open({key("Escape")});
   EXPECT_FALSE(host.take_loaded_preset());
@@ -311,7 +350,7 @@ TEST_F(WindowHostTest, ASaveWhoseWriteFailsReportsItAndKeepsTheOriginal) {
 
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->saved);
-  EXPECT_EQ(outcome->text, root ? "File too large" : "Permission denied");
+  EXPECT_EQ(outcome->text, root ? "File too large" : "Permission denied: the folder is not writable");
   EXPECT_EQ(test::read_file_bytes(target), original);
   EXPECT_EQ(host.last_dir(), dir);
   std::vector<std::string> names;

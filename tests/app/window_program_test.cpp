@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +82,9 @@ std::string preset_text(const std::string& name, const std::string& low, const s
 // (by its pid) when this goes, whatever the test's outcome.
 class Program {
  public:
-  Program(const std::vector<std::string>& arguments, const std::string& log_name)
+  // `file_size_limit`: the most bytes a file of the program's may grow to (as `ulimit -f`).
+  Program(const std::vector<std::string>& arguments, const std::string& log_name,
+          std::optional<rlim_t> file_size_limit = std::nullopt)
       : log_(test::write_temp_file(log_name, {})), started_(Clock::now()) {
     std::vector<std::string> args = {CAELUMIX_EXECUTABLE};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -100,7 +104,17 @@ class Program {
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // The limit passes to the program as this process's own at the spawn; this process writes
+    // nothing meanwhile. (Not its ignored SIGXFSZ: the program must ignore that itself.)
+    rlimit own{};
+    ::getrlimit(RLIMIT_FSIZE, &own);
+    if (file_size_limit) {
+      rlimit lowered = own;
+      lowered.rlim_cur = *file_size_limit;
+      ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
     if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+    ::setrlimit(RLIMIT_FSIZE, &own);
     posix_spawn_file_actions_destroy(&files);
   }
   Program(const Program&) = delete;
@@ -118,6 +132,7 @@ class Program {
   }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool running() {
     if (pid_ <= 0 || exit_code_) return false;
     int status = 0;
@@ -278,24 +293,34 @@ TEST_F(WindowProgram, WithoutArgumentsShowsTheStartPresetAndItsPreview) {
 }
 
 // Every command line starts the window; only the first argument counts, and one that cannot
-// be read gives one line on standard error and the start preset.
+// be read (or is refused: a pipe, whose open must not wait for a writer, or a file too large
+// for a preset) gives one line on standard error and the start preset.
 TEST_F(WindowProgram, CommandLineChoosesTheFirstPresetOrReportsItUnreadable) {
   const fs::path test_sky = write_text("test.cmxp", preset_text("Test Sky", "#203040", "#a0c0e0"));
   const fs::path other_sky = write_text("other.cmxp", preset_text("Other Sky", "#402010", "#e0c0a0"));
   const fs::path missing = test::make_temp_folder("gone") / "missing.cmxp";
   const fs::path folder = test::make_temp_folder("a-folder.cmxp");
+  const fs::path special = test::make_temp_folder("special");
+  const fs::path pipe = special / "p.cmxp";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const fs::path big = special / "big.cmxp";  // sparse: one byte over 16 MiB
+  std::ofstream(big).close();
+  fs::resize_file(big, 16 * 1024 * 1024 + 1);
   struct Case {
     std::string what;
     std::vector<std::string> arguments;
     std::string title;
     std::optional<fs::path> unreadable;  // the path of the expected error line
     int error_code = 0;                  // its error
+    std::string refusal = "";            // or the rest of its sentence
   };
   const Case cases[] = {
       {"a readable preset", {test_sky}, "Caelumix 0.6.3 - Test Sky", {}},
       {"a folder", {folder}, kStartTitle, folder, EISDIR},
       {"two presets", {other_sky, test_sky}, "Caelumix 0.6.3 - Other Sky", {}},
       {"a missing file, then a preset", {missing, test_sky}, kStartTitle, missing, ENOENT},
+      {"a pipe", {pipe}, kStartTitle, pipe, 0, " is not a regular file."},
+      {"a file over 16 MiB", {big}, kStartTitle, big, 0, " is larger than 16 MiB: not a Caelumix preset."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,7 +338,8 @@ TEST_F(WindowProgram, CommandLineChoosesTheFirstPresetOrReportsItUnreadable) {
       }
     }
     if (c.unreadable) {
-      const std::string expected = c.unreadable->string() + ": " + std::strerror(c.error_code);
+      const std::string expected =
+          c.unreadable->string() + (c.refusal.empty() ? ": " + std::string(std::strerror(c.error_code)) : c.refusal);
       ASSERT_EQ(path_lines.size(), 1u) << program.report();
       EXPECT_EQ(path_lines[0], expected);
     } else {
@@ -376,6 +402,69 @@ TEST_F(WindowProgram, OpenAndExportThroughTheDialogs) {
   EXPECT_GT(std::abs(top.r - bottom.r) + std::abs(top.g - bottom.g) + std::abs(top.b - bottom.b), 200)
       << "+Y " << test::to_text(top) << ", -Y " << test::to_text(bottom);
   EXPECT_TRUE(program.running()) << program.report();
+}
+
+// Under a file-size limit (`ulimit -f`), saving a preset larger than the limit over a file
+// fails instead of ending the program: it lives on, the old file is as it was, and no temporary
+// file is left beside it.
+TEST_F(WindowProgram, ASaveCutShortByAFileSizeLimitKeepsTheProgramAndTheFile) {
+  std::string text = "cmxp 1\n";
+  for (int i = 0; i < 200; ++i) {
+    text += "# " + std::to_string(i) + ": a comment line, to make the preset larger than the limit\n";
+  }
+  text += preset_text("Limited Sky", "#203040", "#a0c0e0").substr(std::string("cmxp 1\n").size());
+  const fs::path folder = test::make_temp_folder("limited");
+  const fs::path sky = folder / "sky.cmxp";
+  std::ofstream(sky, std::ios::binary) << text;
+  const rlim_t limit = 4096;
+  ASSERT_GT(text.size(), 2 * limit);
+
+  Program program({sky.string()}, "limited.log", limit);
+  ASSERT_TRUE(program.started());
+  const std::string window = program.wait_for_window("^Caelumix 0\\.6\\.3 - Limited Sky$", kStartLimit);
+  ASSERT_NE(window, "") << program.report();
+  // Saves over sky.cmxp through the save dialog, answering its question with Replace.
+  const auto save_over_sky = [&] {
+    const std::string dialog = hold_chord_until(program, window, "ctrl+s", kDialogLimit, [&] {
+      return program.window("^Save Caelumix preset$");
+    });
+    ASSERT_NE(dialog, "") << program.report();
+    choose_in_dialog(dialog, sky);
+    program.wait_for(kDialogLimit, [&] {
+      if (program.window("^Save Caelumix preset$").empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      xdotool("key --clearmodifiers Return");
+      return false;
+    });
+    EXPECT_TRUE(program.window("^Save Caelumix preset$").empty()) << "the dialog stayed open";
+    // The write is over by the time the dialog has gone; a few seconds more to be sure.
+    program.wait_for(std::chrono::seconds(3), [] { return false; });
+  };
+  const auto names_in_folder = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+  };
+  const auto inode = [&] {
+    struct stat info {};
+    return ::stat(sky.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+  };
+  const ino_t old_inode = inode();
+
+  save_over_sky();
+  EXPECT_TRUE(program.running()) << program.report();
+  EXPECT_EQ(read_text(sky), text);
+  EXPECT_EQ(inode(), old_inode);
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"sky.cmxp"});
+
+  // With the limit lifted, the same save replaces the file: the one above did try.
+  rlimit own{};
+  ::getrlimit(RLIMIT_FSIZE, &own);
+  ASSERT_EQ(::prlimit(program.pid(), RLIMIT_FSIZE, &own, nullptr), 0);
+  save_over_sky();
+  EXPECT_TRUE(program.running()) << program.report();
+  EXPECT_NE(inode(), old_inode);
+  EXPECT_EQ(names_in_folder(), std::vector<std::string>{"sky.cmxp"});
 }
 
 // Clicks at a point of the window, in its points (the program's scale is 1 under Xvfb).

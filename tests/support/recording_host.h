@@ -37,8 +37,11 @@ class RecordingHost : public Host {
   }
   FileRead read_file(const std::filesystem::path& path) override {
     reads.push_back(path);
+    if (const auto refused = refusals.find(path.string()); refused != refusals.end()) {
+      return {std::nullopt, {refused->second, ""}};
+    }
     const auto it = files.find(path.string());
-    if (it == files.end()) return {std::nullopt, "No such file or directory"};
+    if (it == files.end()) return {std::nullopt, {Refusal::none, "No such file or directory"}};
     return {it->second, {}};
   }
 
@@ -46,6 +49,7 @@ class RecordingHost : public Host {
   std::deque<LoadedFile> loaded;
   std::optional<SaveOutcome> save_answer;  // none: the user cancels
   std::map<std::string, std::vector<std::uint8_t>> files;  // what read_file finds
+  std::map<std::string, Refusal> refusals;                   // what read_file refuses
   // Recorded.
   int open_dialogs = 0;
   std::vector<SaveCall> saves;

@@ -16,6 +16,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -118,6 +119,43 @@ TEST_F(EditorTest, HandlesEveryDroppedFileInOrder) {
   gui.shell().drop({{std::filesystem::path("/gone/missing.cmxp"), "missing.cmxp", std::nullopt}});
   frame();
   EXPECT_EQ(state.status, "Could not read missing.cmxp.");
+}
+
+// Files the host would not read (not a regular file, over 16 MiB), whether chosen in the open
+// dialog or dropped: the status says so in one sentence and nothing else changes.
+TEST_F(EditorTest, SaysWhyTheHostRefusedAChosenOrDroppedFile) {
+  host.loaded.push_back({"sky.cmxp", bytes_of(SKY)});
+  frame();
+  ASSERT_EQ(state.preset.name, "Evening Sky");
+  const Preset opened = state.preset;
+  host.refusals["/home/u/p.cmxp"] = Refusal::not_regular;
+  host.refusals["/home/u/big.cmxp"] = Refusal::too_large;
+  struct Case {
+    std::string what;
+    std::function<void()> arrive;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"a pipe chosen in the dialog", [&] { host.loaded.push_back({"p.cmxp", {}, Refusal::not_regular}); },
+       "p.cmxp is not a regular file."},
+      {"a big file chosen in the dialog", [&] { host.loaded.push_back({"big.cmxp", {}, Refusal::too_large}); },
+       "big.cmxp is larger than 16 MiB: not a Caelumix preset."},
+      {"a pipe dropped", [&] { gui.shell().drop({{std::filesystem::path("/home/u/p.cmxp"), "p", std::nullopt}}); },
+       "p.cmxp is not a regular file."},
+      {"a big file dropped",
+       [&] { gui.shell().drop({{std::filesystem::path("/home/u/big.cmxp"), "big", std::nullopt}}); },
+       "big.cmxp is larger than 16 MiB: not a Caelumix preset."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.status.clear();
+    c.arrive();
+    frame();
+    EXPECT_EQ(state.status, c.status);
+    EXPECT_EQ(state.preset, opened);
+    EXPECT_EQ(state.file_name, std::optional<std::string>("sky.cmxp"));
+    EXPECT_EQ(state.title, "Caelumix 0.6.3 - Evening Sky");
+  }
 }
 
 TEST_F(EditorTest, SavesTheCanonicalTextUnderItsSuggestedName) {
