@@ -1,6 +1,5 @@
 #include "shell/shortcuts.h"
 
-#include "core/base/fatal.h"
 #include "shell/imgui_input.h"
 
 #include <algorithm>
@@ -10,7 +9,6 @@ namespace caelumix {
 namespace {
 
 bool is_letter(int key) { return key >= 'A' && key <= 'Z'; }
-bool is_digit(int key) { return key >= '0' && key <= '9'; }
 
 // ImGui's own notion of the platform: its macOS behaviours take Cmd (Super) for Ctrl.
 bool command_held(const ImGuiIO& io) { return io.ConfigMacOSXBehaviors ? io.KeySuper : io.KeyCtrl; }
@@ -46,14 +44,5 @@ std::vector<int> consume_command_keys(ImGuiIO& io, std::span<const int> keys) {
   return pressed;
 }
 
-std::string shortcut_text(int key) {
-  if (!is_letter(key) && !is_digit(key)) fatal("a shortcut of a letter or a digit");
-#ifdef __APPLE__
-  const std::string command = "Cmd+";
-#else
-  const std::string command = "Ctrl+";
-#endif
-  return command + static_cast<char>(key);
-}
 
 }  // namespace caelumix

@@ -23,8 +23,4 @@ inline constexpr int KEY_S = 83;
 // in the order of `keys`.
 std::vector<int> consume_command_keys(ImGuiIO& io, std::span<const int> keys);
 
-// The shortcut's text in the platform's way: "Ctrl+O" on Linux and Windows, "Cmd+O" on macOS.
-// `key` is a letter or a digit.
-std::string shortcut_text(int key);
-
 }  // namespace caelumix

@@ -285,10 +285,6 @@ bool menu_item(std::string_view label, std::string_view shortcut = {}, bool enab
 
 // "Ctrl+O" for 'O': the command modifier and the key as this platform writes them.
 std::string command_shortcut_text(char key);
-// True when this frame holds a press of `key` (a backend key code: GLFW_KEY_O) with the command
-// modifier (other modifiers allowed). The press is taken out of the frame's input, so no
-// widget drawn later sees it.
-bool consume_command_key(int key);
 
 // ---------------------------------------------------------------------------------------------
 // Panels: the window's area cut into strips, each panel its own ImGui window. Make one Panels

@@ -131,13 +131,4 @@ std::string command_shortcut_text(char key) {
   return std::string(ImGui::GetIO().ConfigMacOSXBehaviors ? "Cmd+" : "Ctrl+") + key;
 }
 
-bool consume_command_key(int key) {
-  ImGuiIO& io = ImGui::GetIO();
-  const bool command = io.ConfigMacOSXBehaviors ? io.KeySuper : io.KeyCtrl;
-  if (!command || !key_pressed(io, key)) return false;
-  // Gone for the rest of this press: widgets see the key neither pressed nor held.
-  forget_key_press(io, key);
-  return true;
-}
-
 }  // namespace caelumix::gui

@@ -2,6 +2,7 @@
 // 1.86's GLFW backend sets them, and a focused multi-line text editor that must not see a
 // consumed press.
 #include "shell/shortcuts.h"
+#include "shell/widgets.h"
 
 #include "shell/imgui_input.h"
 
@@ -193,10 +194,11 @@ TEST(CommandKeys, TheCharacterAConsumedPressQueuedGoesWithIt) {
 }
 
 TEST(CommandKeys, ShortcutTextsNameCtrlAndTheKey) {
-  EXPECT_EQ(shortcut_text(KEY_O), "Ctrl+O");
-  EXPECT_EQ(shortcut_text(KEY_S), "Ctrl+S");
-  EXPECT_EQ(shortcut_text(KEY_E), "Ctrl+E");
-  EXPECT_EQ(shortcut_text(GLFW_KEY_1), "Ctrl+1");
+  HeadlessGui gui;
+  EXPECT_EQ(gui::command_shortcut_text('O'), "Ctrl+O");
+  EXPECT_EQ(gui::command_shortcut_text('S'), "Ctrl+S");
+  EXPECT_EQ(gui::command_shortcut_text('E'), "Ctrl+E");
+  EXPECT_EQ(gui::command_shortcut_text('1'), "Ctrl+1");
 }
 
 }  // namespace

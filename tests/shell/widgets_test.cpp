@@ -1,6 +1,7 @@
 // The GUI toolkit driven headless: numbers, choices, colours, text, scopes, layouts, menus and
 // the panel layout, through simulated pointer and keyboard input and the item log.
 #include "shell/gui_style.h"
+#include "shell/shortcuts.h"
 #include "shell/widgets.h"
 #include "tests/support/headless_gui.h"
 
@@ -604,7 +605,7 @@ TEST(Shortcuts, ConsumedCommandKeyNeverReachesTheEditor) {
     std::string source = "abc";
     int consumed = 0;
     const Ui ui = in_window([&] {
-      if (consume) consumed += gui::consume_command_key(GLFW_KEY_A);
+      if (consume) consumed += static_cast<int>(consume_command_keys(ImGui::GetIO(), std::vector<int>{GLFW_KEY_A}).size());
       gui::code_editor("source", source, 5);
     });
     gui.frame(ui);
