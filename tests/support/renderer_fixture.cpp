@@ -1,19 +1,18 @@
 #include "tests/support/renderer_fixture.h"
 
 #include <chrono>
+#include <memory>
 
 namespace caelumix::test {
 
-std::shared_ptr<Renderer> shared_renderer_handle() {
+const Renderer& shared_renderer() {
   // Never destroyed, like the shared device: Dawn objects must not be released at exit.
   static const std::shared_ptr<Renderer>* renderer = [] {
     const GpuContext& gpu = shared_gpu();
     return new std::shared_ptr<Renderer>(create_renderer(gpu.device, gpu.queue));
   }();
-  return *renderer;
+  return **renderer;
 }
-
-const Renderer& shared_renderer() { return *shared_renderer_handle(); }
 
 FacePoll wait_for_face(FaceReadback& readback, const GpuContext& gpu) {
   FacePoll poll;

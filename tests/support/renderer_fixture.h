@@ -5,14 +5,10 @@
 #include "core/sky/renderer.h"
 #include "tests/support/gpu_fixture.h"
 
-#include <memory>
-
 namespace caelumix::test {
 
 // The process's Renderer, made on first use. Call CAELUMIX_REQUIRE_GPU() first.
 const Renderer& shared_renderer();
-// The same renderer as a shared pointer.
-std::shared_ptr<Renderer> shared_renderer_handle();
 
 // Polls a face until it is ready or failed (a minute at most; a face that never comes back
 // fails the test).
