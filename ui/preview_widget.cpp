@@ -243,7 +243,12 @@ std::vector<wgpu::CommandBuffer> PreviewCallback::prepare(const PrepareContext& 
 bool PreviewCallback::shown_better(const PreviewScreen& screen) const {
   if (!screen.shown || screen.asked != screen.shown) return false;  // a picture is on its way
   const PictureRequest& shown = *screen.shown;
-  return shown.width >= width && shown.height >= height && shown.key.samples >= samples &&
+  // Larger, but of the rectangle's shape: a picture of another shape would be stretched into it
+  // (a window or side panel resized). Each side of a picture at interaction scale is rounded on
+  // its own, so the shapes match to within half a pixel a side.
+  const double cross = static_cast<double>(shown.width) * height - static_cast<double>(shown.height) * width;
+  const bool same_shape = 2 * std::abs(cross) <= static_cast<double>(shown.width) + shown.height;
+  return shown.width >= width && shown.height >= height && same_shape && shown.key.samples >= samples &&
          shown.key.march >= march && same_scene(shown.key);
 }
 

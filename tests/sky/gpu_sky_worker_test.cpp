@@ -491,6 +491,23 @@ TEST_F(Worker, ThePreviewShowsThePictureOfItsInputsAndAsksOnlyForANewScene) {
   EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 18, 8), reference_picture(held, PACING), 18));
 }
 
+TEST_F(Worker, APreviewThatShrinksToAnotherShapeGetsAPictureOfThatShape) {
+  PreviewFrames frames(worker());
+  const auto progress = std::make_shared<PreviewProgress>();
+  const PictureRequest wide = picture_request("Calibration", {}, PreviewMode::look_around, 36, 16, 2, 2);
+  PreviewCallback before = callback_for(wide, progress);
+  ASSERT_TRUE(frames.until_shown(before));
+  ASSERT_TRUE(frames.screen().shown == wide);
+
+  // The window or a side panel is resized: the preview is narrower and no taller. The wide
+  // picture, larger in both sides, would be squeezed into it.
+  const PictureRequest narrow{wide.key, 20, 16};
+  PreviewCallback after = callback_for(narrow, progress);
+  ASSERT_TRUE(frames.until_shown(after));
+  EXPECT_TRUE(frames.screen().shown == narrow);
+  EXPECT_TRUE(same_texels(texture_texels(frames.screen().texture, 20, 16), reference_picture(narrow, PACING), 20));
+}
+
 TEST(WorkerWithoutGpu, SaysWhyAndFailsEveryFaceWithThatWhileThePreviewStopsWaiting) {
   CAELUMIX_REQUIRE_GPU();  // the suite's device is made first, with the settings as they are
   // A backend nobody offers: the worker's bring-up fails as on a machine without a GPU.
