@@ -107,7 +107,7 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
   const auto face = static_cast<std::uint32_t>(job.faces_done);
   if (!job.face_asked) {
     // One float face at a time: the next is asked for once the last is in the strip.
-    if (!job.putting.empty() && job.putting.back().wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (job.putting.valid() && job.putting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       return;
     }
     state.sky->ask_face({job.preset, face, job.settings.face_size, job.settings.samples, job.settings.march});
@@ -122,17 +122,17 @@ void export_step(EditorState& state, Frame& frame, Host& host) {
   }
   // The face goes into the strip on a thread of its own, and its pixels go as soon as it is in:
   // a future keeps its task, and what the task holds, until the future itself is let go.
-  job.putting.push_back(std::async(std::launch::async, [strip = job.strip, face, pixels = std::move(result->pixels)]() mutable {
+  job.putting = std::async(std::launch::async, [strip = job.strip, face, pixels = std::move(result->pixels)]() mutable {
     put_face(*strip, face, pixels);
     FacePixels().swap(pixels);
-  }));
+  });
   job.face_asked = false;
   ++job.faces_done;
   if (job.faces_done == 6) {
     // The strip goes with the encoding, and is let go there: freeing a large image takes time.
     job.bytes = std::async(std::launch::async, [strip = std::move(job.strip), putting = std::move(job.putting)]() mutable {
-      for (const std::future<void>& face_put : putting) face_put.wait();
-      putting.clear();  // with their shares of the strip
+      putting.wait();
+      putting = {};  // with its share of the strip
       std::vector<std::uint8_t> bytes = encode_strip(*strip);
       strip.reset();
       return bytes;

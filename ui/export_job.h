@@ -49,7 +49,7 @@ struct ExportJob {
   ExportSettings settings;       // likewise
   std::size_t faces_done = 0;    // 0 to 6; below 6 also the face being rendered
   bool face_asked = false;       // the sky worker has been asked for that face
-  std::vector<std::future<void>> putting;       // faces on their way into the strip
+  std::future<void> putting;                     // the last face on its way into the strip
   std::future<std::vector<std::uint8_t>> bytes;  // the encoding, once all six faces are in
 };
 
